@@ -1,0 +1,21 @@
+// Detects whether a Japanese text is JIS (ISO-2022-JP), EUC-JP or Shift_JIS
+// and returns it as Shift_JIS.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+class TAutoSjisConv {
+ public:
+  // The text in Shift_JIS. Never fails; the result is never longer than the
+  // input and stops at the input's first 0x00 byte.
+  std::string Convert(std::string_view text);
+
+ private:
+  bool kanjiMode_ = false;
+  bool kanaMode_ = false;
+};
+
+}  // namespace lw

@@ -1,0 +1,297 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_error.h"
+
+namespace lw {
+
+namespace {
+
+constexpr std::size_t kReadBufferSize = 1 << 20;
+constexpr std::size_t kWriteBufferSize = 1 << 20;
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowLastFileError();
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int FileHandle::release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void FileHandle::close() {
+  if (fd_ < 0) return;
+  int fd = release();
+  if (::close(fd) != 0 && errno != EINTR) ThrowLastFileError();
+}
+
+FileHandle OpenForReading(const std::string& path) {
+  if (path.empty()) ThrowFileError(ENOENT);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowLastFileError();
+  FileHandle file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ThrowLastFileError();
+  // A folder opens on this platform but is no file to read.
+  if (S_ISDIR(st.st_mode)) ThrowFileError(EISDIR);
+  return file;
+}
+
+std::uint64_t FileSize(const FileHandle& file) {
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) ThrowLastFileError();
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t count) {
+  std::string out;
+  if (count == 0) return out;
+  out.resize(count);
+  std::size_t got = 0;
+  while (got < count) {
+    ssize_t n = ::pread(file.get(), out.data() + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowLastFileError();
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return out;
+}
+
+// ---------------------------------------------------------------- LineReader
+
+LineReader::LineReader(const std::string& path, LineRules rules)
+    : file_(OpenForReading(path)), rules_(rules), buffer_(kReadBufferSize) {
+  size_ = FileSize(file_);
+  ::posix_fadvise(file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+bool LineReader::Fill() {
+  if (physicalEnd_) return false;
+  for (;;) {
+    ssize_t n = ::read(file_.get(), buffer_.data(), buffer_.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowLastFileError();
+    }
+    if (n == 0) {
+      physicalEnd_ = true;
+      pos_ = end_ = 0;
+      return false;
+    }
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
+bool LineReader::AtEnd() {
+  if (logicalEnd_) return true;
+  if (pos_ == end_ && !Fill()) {
+    logicalEnd_ = true;
+    return true;
+  }
+  if (rules_ == LineRules::Text && buffer_[pos_] == '\x1a') {
+    logicalEnd_ = true;
+    return true;
+  }
+  return false;
+}
+
+std::string_view LineReader::FinishLine(const char* begin, std::size_t length, bool endedByLf) {
+  if (rules_ == LineRules::Faithful) {
+    if (length > 0 && begin[length - 1] == '\r') --length;
+    return {begin, length};
+  }
+  if (endedByLf && length > 0 && begin[length - 1] == '\r') --length;
+  const void* cr = std::memchr(begin, '\r', length);
+  if (cr == nullptr) return {begin, length};
+  // Lone CRs are not part of the text.
+  cleaned_.clear();
+  const char* p = begin;
+  const char* stop = begin + length;
+  while (p < stop) {
+    const char* next = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+    if (next == nullptr) next = stop;
+    cleaned_.append(p, next);
+    p = next + 1;
+  }
+  return cleaned_;
+}
+
+bool LineReader::ReadLine(std::string_view& line) {
+  if (AtEnd()) {
+    line = {};
+    return false;
+  }
+  bool spilled = false;
+  for (;;) {
+    const char* begin = buffer_.data() + pos_;
+    std::size_t available = end_ - pos_;
+    const char* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
+    if (lf != nullptr) {
+      std::size_t length = static_cast<std::size_t>(lf - begin);
+      pos_ += length + 1;
+      consumed_ += length + 1;
+      if (!spilled) {
+        line = FinishLine(begin, length, true);
+      } else {
+        spill_.append(begin, length);
+        line = FinishLine(spill_.data(), spill_.size(), true);
+      }
+      return true;
+    }
+    if (!spilled) spill_.clear();
+    spilled = true;
+    spill_.append(begin, available);
+    consumed_ += available;
+    pos_ = end_;
+    if (!Fill()) {
+      line = FinishLine(spill_.data(), spill_.size(), false);
+      return true;
+    }
+  }
+}
+
+bool LineReader::ReadLine(std::string& line) {
+  std::string_view view;
+  bool got = ReadLine(view);
+  line.assign(view);
+  return got;
+}
+
+// ---------------------------------------------------------------- OutputFile
+
+OutputFile::OutputFile(const std::string& path, OpenMode mode) {
+  if (path.empty()) ThrowFileError(ENOENT);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::Append ? O_APPEND : O_TRUNC);
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) ThrowLastFileError();
+  file_ = FileHandle(fd);
+  buffer_.reserve(kWriteBufferSize);
+}
+
+OutputFile::~OutputFile() {
+  if (!file_.valid()) return;
+  try {
+    Flush();
+  } catch (...) {
+    // The failure that brought us here is the one the user sees.
+  }
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kWriteBufferSize) {
+    Flush();
+    if (bytes.size() >= kWriteBufferSize) {
+      WriteAll(file_.get(), bytes.data(), bytes.size());
+      return;
+    }
+  }
+  buffer_.append(bytes);
+}
+
+void OutputFile::WriteLine(std::string_view line) {
+  Write(line);
+  Write("\r\n");
+}
+
+void OutputFile::Flush() {
+  if (buffer_.empty()) return;
+  std::string pending;
+  pending.swap(buffer_);
+  buffer_.reserve(kWriteBufferSize);
+  WriteAll(file_.get(), pending.data(), pending.size());
+}
+
+void OutputFile::Sync() {
+  Flush();
+  if (::fsync(file_.get()) != 0) ThrowLastFileError();
+}
+
+void OutputFile::Close() {
+  if (!file_.valid()) return;
+  try {
+    Flush();
+  } catch (...) {
+    FileHandle dropped = std::move(file_);
+    throw;
+  }
+  file_.close();
+}
+
+// ---------------------------------------------------------------- helpers
+
+void ReplaceFileAtomically(const std::string& target, const std::string& temporary,
+                           const std::function<void(OutputFile&)>& produce) {
+  try {
+    OutputFile out(temporary, OpenMode::Truncate);
+    produce(out);
+    out.Sync();
+    out.Close();
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) ::chmod(temporary.c_str(), st.st_mode & 07777);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowLastFileError();
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  // Make the rename itself durable; the new file is complete either way.
+  int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace lw

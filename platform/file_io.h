@@ -1,0 +1,137 @@
+// Files as the converters and the settings store use them: one line reader for
+// every text input, one appending writer for every output, positioned reads for
+// byte files, and whole-file replacement that never leaves a half-written file.
+// Every failure is thrown as FileError through the one errno mapping.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lw {
+
+// An open file descriptor that is closed when it goes out of scope.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(other.release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release();
+  // Closes now and throws FileError when the system reports a failure.
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens an existing file for reading; throws FileError.
+FileHandle OpenForReading(const std::string& path);
+
+// Size of an open file in bytes; throws FileError.
+std::uint64_t FileSize(const FileHandle& file);
+
+// Reads up to `count` bytes at `offset`; fewer when the file ends first.
+// Throws FileError on a read error.
+std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t count);
+
+// How a text file is cut into lines.
+enum class LineRules {
+  // The program's text files: a line ends at LF, a CR before the LF is not
+  // part of it, a CR without LF is dropped, and a byte 0x1A at the start of a
+  // line ends the input.
+  Text,
+  // Another program's file that must be copied faithfully: a line ends at LF
+  // and loses only a CR right before that LF (or right before the physical
+  // end); every other byte, 0x1A and lone CRs included, belongs to the line.
+  Faithful,
+};
+
+// Reads a file line by line through a large buffer, holding only the current
+// line in memory whatever the file's size.
+class LineReader {
+ public:
+  LineReader(const std::string& path, LineRules rules = LineRules::Text);
+
+  // Reads the next line into `line` (valid until the next call). At the end
+  // of the input it gives the empty line and returns false.
+  bool ReadLine(std::string_view& line);
+  // Same, copying the line.
+  bool ReadLine(std::string& line);
+
+  // True when no line is left to read.
+  bool AtEnd();
+
+  // Bytes of the file consumed so far, and its size when opened.
+  std::uint64_t BytesConsumed() const { return consumed_; }
+  std::uint64_t FileSizeAtOpen() const { return size_; }
+
+  void Close() { file_.close(); }
+
+ private:
+  bool Fill();  // false at physical end
+  std::string_view FinishLine(const char* begin, std::size_t length, bool endedByLf);
+
+  FileHandle file_;
+  LineRules rules_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool physicalEnd_ = false;
+  bool logicalEnd_ = false;
+  std::uint64_t consumed_ = 0;
+  std::uint64_t size_ = 0;
+  std::string spill_;    // a line that crosses the buffer's end
+  std::string cleaned_;  // a line with lone CRs removed
+};
+
+// Where an output file's content goes when it is opened.
+enum class OpenMode {
+  Append,    // keep what the file holds and add after it; create when missing
+  Truncate,  // start empty (for temporary files only)
+};
+
+// A buffered writer. Bytes written before a failure stay in the file: the
+// buffer is flushed when the writer is closed or destroyed, on every path.
+class OutputFile {
+ public:
+  OutputFile(const std::string& path, OpenMode mode);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  void Write(std::string_view bytes);
+  // Writes the line followed by CR LF.
+  void WriteLine(std::string_view line);
+  void Flush();
+  // Forces the written bytes to the disk.
+  void Sync();
+  // Flushes and closes; throws FileError when either fails.
+  void Close();
+
+ private:
+  FileHandle file_;
+  std::string buffer_;
+};
+
+// Replaces `target` with the bytes `produce` writes, through `temporary` in
+// the same folder: written whole, flushed to the disk, then renamed over the
+// target in one step. A failure at any point leaves the target as it was and
+// removes the temporary file. Throws FileError.
+void ReplaceFileAtomically(const std::string& target, const std::string& temporary,
+                           const std::function<void(OutputFile&)>& produce);
+
+// True when both paths name the same existing file (same device and inode).
+bool SameExistingFile(const std::string& a, const std::string& b);
+
+bool FileExists(const std::string& path);
+
+}  // namespace lw

@@ -1,0 +1,23 @@
+// Asks the user where a message that replies to nothing should be posted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+struct NewMessageAnswer {
+  std::string forum;  // exactly as typed, never empty
+  std::string room;   // exactly as typed, never empty
+};
+
+class NewMessagePrompt {
+ public:
+  virtual ~NewMessagePrompt() = default;
+  // Shows the message's subject (and, on request, its body) and returns the
+  // forum and room, or nothing when the user cancels. Both texts Shift_JIS.
+  virtual std::optional<NewMessageAnswer> Ask(std::string_view subject, std::string_view body) = 0;
+};
+
+}  // namespace lw

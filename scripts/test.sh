@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: optimised, and under AddressSanitizer with
+# UndefinedBehaviorSanitizer. Then gives each fuzz target a short run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+run_config() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_config build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_config build/asan -DCMAKE_BUILD_TYPE=Debug -DLOGWRIGHT_SANITIZE=ON
+
+if [ -x fuzz/run.sh ]; then
+  fuzz/run.sh "${FUZZ_SMOKE_SECONDS:-20}"
+fi

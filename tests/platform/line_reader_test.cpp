@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_error.h"
+#include "platform/file_io.h"
+#include "tests/support/temp_dir.h"
+
+namespace lw {
+namespace {
+
+std::vector<std::string> ReadAll(const std::string& path, LineRules rules) {
+  LineReader reader(path, rules);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
+    lines.push_back(line);
+  }
+  // A read at the end gives the empty line.
+  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_EQ(line, "");
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  LineRules rules;
+  std::vector<std::string> lines;
+};
+
+TEST(LineReader, CutsLinesByTheConventions) {
+  const std::vector<LineCase> cases = {
+      {"crlf", "a\r\nb\r\n", LineRules::Text, {"a", "b"}},
+      {"lf only", "a\nb", LineRules::Text, {"a", "b"}},
+      {"empty file", "", LineRules::Text, {}},
+      {"one empty line", "\r\n", LineRules::Text, {""}},
+      {"lone CR dropped", "a\rb\r\nc\r", LineRules::Text, {"ab", "c"}},
+      {"0x1A at line start ends", "a\r\n\x1a" "b\r\nc\r\n", LineRules::Text, {"a"}},
+      {"0x1A inside a line stays", "a\x1a" "b\r\n", LineRules::Text, {"a\x1a" "b"}},
+      {"faithful keeps 0x1A", "a\r\n\x1a" "b\r\n", LineRules::Faithful, {"a", "\x1a" "b"}},
+      {"faithful keeps lone CR", "a\rb\r\nc\r", LineRules::Faithful, {"a\rb", "c"}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    std::string path = dir.Write("in.txt", c.bytes);
+    EXPECT_EQ(ReadAll(path, c.rules), c.lines) << c.name;
+  }
+}
+
+TEST(LineReader, LinesLongerThanTheBuffer) {
+  TempDir dir;
+  std::string longLine(3 * 1024 * 1024 + 17, 'x');
+  longLine[1024 * 1024] = '\r';  // a lone CR right at a buffer's edge
+  std::string path = dir.Write("long.txt", longLine + "\r\nend");
+  auto lines = ReadAll(path, LineRules::Text);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), longLine.size() - 1);
+  EXPECT_EQ(lines[1], "end");
+}
+
+TEST(LineReader, MissingFileIsFileNotFound) {
+  try {
+    LineReader reader("/nonexistent/file.log");
+    FAIL() << "opened a missing file";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.systemError(), ENOENT);
+  }
+}
+
+TEST(OutputFile, AppendsAndNeverTruncates) {
+  TempDir dir;
+  std::string path = dir.Write("out.txt", "old\r\n");
+  {
+    OutputFile out(path, OpenMode::Append);
+    out.WriteLine("new");
+    out.Close();
+  }
+  EXPECT_EQ(dir.Read("out.txt"), "old\r\nnew\r\n");
+}
+
+TEST(OutputFile, FullDiskIsReported) {
+  OutputFile out("/dev/full", OpenMode::Append);
+  out.Write(std::string(10, 'x'));
+  try {
+    out.Close();
+    FAIL() << "a write to a full disk succeeded";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.systemError(), ENOSPC);
+  }
+}
+
+TEST(ReplaceFileAtomically, FailureLeavesTargetAlone) {
+  TempDir dir;
+  std::string target = dir.Write("index.idx", "original\r\n");
+  EXPECT_THROW(ReplaceFileAtomically(target, dir.Path("index.$$$"),
+                                     [](OutputFile& out) {
+                                       out.WriteLine("half");
+                                       ThrowFileError(EIO);
+                                     }),
+               FileError);
+  EXPECT_EQ(dir.Read("index.idx"), "original\r\n");
+  EXPECT_FALSE(FileExists(dir.Path("index.$$$")));
+  ReplaceFileAtomically(target, dir.Path("index.$$$"), [](OutputFile& out) { out.WriteLine("new"); });
+  EXPECT_EQ(dir.Read("index.idx"), "new\r\n");
+}
+
+}  // namespace
+}  // namespace lw
