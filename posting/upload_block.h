@@ -1,0 +1,30 @@
+// The upload file's format: the template language, the Header value of a
+// reply or a new message, and the per-message step of both posting
+// converters. The converters open the upload file with
+// OutputFile(OutputFileName, OpenMode::Append) and pass it here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/conversion_context.h"
+#include "platform/file_io.h"
+
+namespace lw {
+
+class NewMessagePrompt;
+
+std::string ExpandPostFormat(std::string_view format, std::string_view header, std::string_view subject,
+                             std::string_view body);
+// "FORUM,room" (and CR LF "RE:n" for a message number), or empty when the
+// target is not a message id of the service.
+std::string ReplyHeader(std::string_view replyTarget);
+// Asks the prompt; empty when cancelled.
+std::string NewMessageHeader(NewMessagePrompt& prompt, std::string_view subject, std::string_view body);
+
+// Adds "変換中：" + subject, forms the Header value, and writes the expanded
+// template (with context.run.PostFormat) or reports "変換取消：" + subject.
+void WriteUploadBlock(ConversionContext& context, OutputFile& upload, std::string_view subject,
+                      std::string_view body, std::string_view replyTarget);
+
+}  // namespace lw
