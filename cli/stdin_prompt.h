@@ -1,0 +1,25 @@
+// The new-message prompt of the command line: one answer per prompted
+// message on standard input. "FORUM,ROOM" (split at the first comma) accepts,
+// an empty line or the end of input cancels. On a terminal the subject is
+// shown first, and an answer with an empty part is asked again.
+#pragma once
+
+#include <cstdio>
+
+#include "posting/new_message_prompt.h"
+
+namespace lw {
+
+class StdinNewMessagePrompt : public NewMessagePrompt {
+ public:
+  // `in` gives the answers; `out` shows the questions when `interactive`.
+  StdinNewMessagePrompt(std::FILE* in, std::FILE* out, bool interactive);
+  std::optional<NewMessageAnswer> Ask(std::string_view subject, std::string_view body) override;
+
+ private:
+  std::FILE* in_;
+  std::FILE* out_;
+  bool interactive_;
+};
+
+}  // namespace lw
