@@ -38,6 +38,10 @@ LITERALS = [
     ("kPromptMark", "＞"),
     ("kSubjectMark", "題名："),
     ("kUnknownRoomName", "（会議室名不明）"),
+    # The new-message prompt
+    ("kNewMsgLead", "次のメッセージは新規メッセージです．"),
+    ("kNewMsgSubject", "メッセージ題名:"),
+    ("kNewMsgAsk", "フォーラム名と会議室番号を入力してください．"),
 ]
 
 
