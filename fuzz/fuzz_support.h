@@ -1,0 +1,46 @@
+// What the fuzz targets share: a scratch folder for the files a converter
+// reads and writes, prompts that answer or cancel, and a failing check that
+// libFuzzer reports as a crash with its input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "posting/new_message_prompt.h"
+
+namespace lw::fuzz {
+
+// A folder that lives as long as the fuzzing process.
+const std::string& ScratchDir();
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+void RemoveFile(const std::string& path);
+
+// Splits a text into lines as the program's text reader does (LF ends a
+// line, CR before it dropped, lone CR dropped, 0x1A at a line start ends).
+std::vector<std::string> TextLines(std::string_view bytes);
+// Splits at CR LF only; the written files end every line that way.
+std::vector<std::string> CrLfLines(std::string_view bytes);
+
+[[noreturn]] void Fail(const char* what);
+inline void Check(bool condition, const char* what) {
+  if (!condition) Fail(what);
+}
+
+class ScriptedPrompt : public NewMessagePrompt {
+ public:
+  explicit ScriptedPrompt(bool accept) : accept_(accept) {}
+  std::optional<NewMessageAnswer> Ask(std::string_view, std::string_view) override {
+    ++asked;
+    if (!accept_) return std::nullopt;
+    return NewMessageAnswer{"fz", "1"};
+  }
+  int asked = 0;
+
+ private:
+  bool accept_;
+};
+
+}  // namespace lw::fuzz
