@@ -1,10 +1,110 @@
+// Posting from Datula's sent or draft mailbox, read through its index.
+//
+// The conversion pass walks the index and turns every waiting entry into a
+// block of the upload file; only when it has completed does the marking pass
+// replace the index with a copy in which those entries are marked done. A
+// failure in either pass leaves the index as it was, so nothing is marked
+// that was not posted.
+//
+// A waiting entry whose stored text holds no CR LF CR LF (which includes an
+// entry of which fewer than three bytes can be read: a size below three, or a
+// position at or near the end of the mailbox) is not posted: its header never
+// ended, so there is no whole message to send. It is reported with the same
+// status lines as a cancelled message and, like one, marked with the others.
+
 #include "posting/convert_mailbox.h"
 
+#include <string>
+#include <string_view>
+
+#include "app/conversion_run.h"
 #include "encoding/sjis_literals.h"
+#include "encoding/sjisconv.h"
+#include "encoding/untMIME.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
+#include "posting/mailbox_index.h"
+#include "posting/upload_block.h"
 
 namespace lw {
 
-void ConvertMailbox(ConversionContext&) { throw AppError(FormatMessage(sjis::kErrConverterMissing, "ConvertMailbox")); }
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) { return a == b || SameExistingFile(a, b); }
+
+// The upload file and the temporary index are written and the index is
+// replaced; none of them may turn out to be the mailbox or the index itself
+// (an unusual upload extension, or a mailbox named with ".idx" or ".$$$").
+void RequireDistinctFiles(const std::string& mailbox, const std::string& index, const std::string& temporary,
+                          const std::string& upload) {
+  if (SameFile(index, mailbox) || SameFile(temporary, mailbox) || SameFile(temporary, index)) {
+    throw AppError(FormatMessage(sjis::kErrSameFile, mailbox));
+  }
+  if (SameFile(upload, mailbox) || SameFile(upload, index) || SameFile(upload, temporary)) {
+    throw AppError(FormatMessage(sjis::kErrSameFile, upload));
+  }
+}
+
+void ReportNotPosted(StatusList& status, std::string_view subject) {
+  status.AddStatusLine(std::string(sjis::kStatusConverting) + std::string(subject));
+  status.AddStatusLine(std::string(sjis::kStatusCancelled) + std::string(subject));
+}
+
+void ConvertEntry(ConversionContext& context, OutputFile& upload, const FileHandle& mailbox,
+                  std::uint64_t mailboxSize, const WaitingEntry& entry) {
+  std::string subject = context.sjisConv.Convert(DecodeMimeHeader(entry.subject));
+  std::string_view replyTarget = ReplyTarget(entry.replyField);
+
+  // One positioned read of the entry's size, never more than the file holds;
+  // the buffer lives only until the body has been taken out.
+  std::string body;
+  {
+    StoredRange range = LocateStoredMessage(entry.block, entry.size, mailboxSize);
+    std::string stored = ReadAt(mailbox, range.offset, static_cast<std::size_t>(range.count));
+    std::optional<std::string_view> storedBody = StoredBody(StoredText(stored));
+    if (!storedBody) {
+      ReportNotPosted(context.status, subject);
+      return;
+    }
+    body = context.sjisConv.Convert(*storedBody);
+  }
+  WriteUploadBlock(context, upload, subject, body, replyTarget);
+}
+
+void ConvertWaitingEntries(ConversionContext& context, const std::string& mailboxPath, const std::string& indexPath,
+                           const std::string& temporaryPath) {
+  FileHandle mailbox = OpenForReading(mailboxPath);
+  // Another program's file: every line to the physical end, whatever it holds.
+  LineReader index(indexPath, LineRules::Faithful);
+  const std::string& uploadPath = context.run.OutputFileName;
+  RequireDistinctFiles(mailboxPath, indexPath, temporaryPath, uploadPath);
+  const std::uint64_t mailboxSize = FileSize(mailbox);
+
+  OutputFile upload(uploadPath, OpenMode::Append);
+  std::string_view line;
+  while (index.ReadLine(line)) {
+    if (std::optional<WaitingEntry> entry = ReadWaitingEntry(line)) {
+      ConvertEntry(context, upload, mailbox, mailboxSize, *entry);
+    }
+    if (context.progress != nullptr) context.progress->Progress(index.BytesConsumed(), index.FileSizeAtOpen());
+  }
+  // A block that cannot reach the upload file must stop the run before any
+  // entry is marked.
+  upload.Close();
+  index.Close();
+  mailbox.close();
+}
+
+}  // namespace
+
+void ConvertMailbox(ConversionContext& context) {
+  const std::string mailboxPath = context.run.InputFileName;
+  const std::string indexPath = ChangeExt(mailboxPath, ".idx");
+  const std::string temporaryPath = ChangeExt(mailboxPath, ".$$$");
+
+  ConvertWaitingEntries(context, mailboxPath, indexPath, temporaryPath);
+  MarkWaitingEntries(indexPath, temporaryPath);
+  context.run.InputFileName.clear();
+}
 
 }  // namespace lw
