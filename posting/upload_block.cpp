@@ -1,0 +1,123 @@
+#include "posting/upload_block.h"
+
+#include <optional>
+#include <string>
+
+#include "encoding/sjis_literals.h"
+#include "encoding/sjis_text.h"
+#include "logimport/next_word.h"
+#include "posting/new_message_prompt.h"
+
+namespace lw {
+
+namespace {
+
+// Walks the template once, handing each piece of the block to `emit` in
+// order. The values are emitted whole and never looked at again, so a "%" in
+// a subject or body cannot be taken for a placeholder.
+template <typename Emit>
+void ExpandInto(std::string_view format, std::string_view header, std::string_view subject,
+                std::string_view body, Emit&& emit) {
+  std::size_t at = 0;
+  for (;;) {
+    // "%" (0x25) is below every Shift_JIS trail byte, so a plain byte search
+    // cannot land inside a double-byte character.
+    const std::size_t open = format.find('%', at);
+    if (open == std::string_view::npos) {
+      emit(format.substr(at));
+      return;
+    }
+    emit(format.substr(at, open - at));
+    const std::size_t close = format.find('%', open + 1);
+    if (close == std::string_view::npos) {
+      // A lone "%" at the end names nothing; it is dropped.
+      emit(format.substr(open + 1));
+      return;
+    }
+    const std::string_view name = format.substr(open + 1, close - open - 1);
+    if (name.empty()) {
+      emit("%");
+    } else if (EqualsIgnoreAsciiCase(name, "n")) {
+      emit("\r\n");
+    } else if (EqualsIgnoreAsciiCase(name, "Header")) {
+      emit(header);
+    } else if (EqualsIgnoreAsciiCase(name, "Subject")) {
+      emit(subject);
+    } else if (EqualsIgnoreAsciiCase(name, "Body")) {
+      emit(body);
+    } else {
+      // An unknown name is kept as plain text, so a typo in the template
+      // shows up in the upload file instead of vanishing.
+      emit(name);
+    }
+    at = close + 1;
+  }
+}
+
+std::string StatusLine(std::string_view mark, std::string_view subject) {
+  std::string line;
+  line.reserve(mark.size() + subject.size());
+  line.append(mark);
+  line.append(subject);
+  return line;
+}
+
+}  // namespace
+
+std::string ExpandPostFormat(std::string_view format, std::string_view header, std::string_view subject,
+                             std::string_view body) {
+  std::string block;
+  block.reserve(format.size() + header.size() + subject.size() + body.size());
+  ExpandInto(format, header, subject, body, [&block](std::string_view piece) { block.append(piece); });
+  return block;
+}
+
+std::string ReplyHeader(std::string_view replyTarget) {
+  // The ids the import gives read "<Nifty.FORUM.ROOM.NUMBER@domain>", with
+  // "Patio.OWNER" in place of the forum for a Patio.
+  long long position = 1;
+  if (!EqualsIgnoreAsciiCase(NextWord('.', replyTarget, position), "<Nifty")) return {};
+  std::string_view forum = NextWord('.', replyTarget, position);
+  if (EqualsIgnoreAsciiCase(forum, "Patio")) forum = NextWord('.', replyTarget, position);
+  const std::string_view room = NextWord('.', replyTarget, position);
+  const std::string_view number = NextWord('@', replyTarget, position);
+
+  std::string header = AsciiUpper(forum);
+  header.push_back(',');
+  header.append(room);
+  if (!number.empty()) {
+    header.append("\r\nRE:");
+    header.append(number);
+  }
+  return header;
+}
+
+std::string NewMessageHeader(NewMessagePrompt& prompt, std::string_view subject, std::string_view body) {
+  const std::optional<NewMessageAnswer> answer = prompt.Ask(subject, body);
+  // A prompt that hands back an empty part has not really been answered; a
+  // block addressed to nowhere would only be refused by the service.
+  if (!answer || answer->forum.empty() || answer->room.empty()) return {};
+  // The whole line is upper-cased, room included, so an answer typed in
+  // lower case reaches the service the way it writes forum names itself.
+  return AsciiUpper(answer->forum + "," + answer->room);
+}
+
+void WriteUploadBlock(ConversionContext& context, OutputFile& upload, std::string_view subject,
+                      std::string_view body, std::string_view replyTarget) {
+  context.status.AddStatusLine(StatusLine(sjis::kStatusConverting, subject));
+  // A message that names a target is never put to the user, even when the
+  // target turns out not to be one of the service's messages.
+  const std::string header = replyTarget.empty() ? NewMessageHeader(context.newMessagePrompt, subject, body)
+                                                 : ReplyHeader(replyTarget);
+  if (header.empty()) {
+    context.status.AddStatusLine(StatusLine(sjis::kStatusCancelled, subject));
+    return;
+  }
+  // Straight into the writer's buffer: a mailbox message can be large, and
+  // there is no need for a second copy of its body.
+  ExpandInto(context.run.PostFormat, header, subject, body, [&upload](std::string_view piece) {
+    if (!piece.empty()) upload.Write(piece);
+  });
+}
+
+}  // namespace lw
