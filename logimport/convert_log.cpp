@@ -1,10 +1,102 @@
 #include "logimport/convert_log.h"
 
+#include <string>
+#include <string_view>
+
 #include "encoding/sjis_literals.h"
+#include "logimport/log_grammar.h"
+#include "logimport/message_header.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 
 namespace lw {
 
-void ConvertLog(ConversionContext&) { throw AppError(FormatMessage(sjis::kErrConverterMissing, "ConvertLog")); }
+namespace {
+
+// How often a long run tells the window how far it has come.
+constexpr std::uint64_t kProgressStep = 4 << 20;
+
+void EnterRoom(std::string_view line, LogRunState& state, ConversionContext& context) {
+  state.SectionKind = LogSection::Forum;
+  state.RoomHeaderLine.assign(line);
+  ParseRoomHeader(line, state);
+  state.Newsgroup.assign("Nifty.").append(state.CurrentForum).append(".");
+  state.Newsgroup.append(std::to_string(state.CurrentRoomNumber));
+  std::string status(sjis::kStatusConverting);
+  status.append(state.CurrentRoomName);
+  context.status.AddStatusLine(status);
+  if (context.settings.DispGraph) context.status.AddStatusLine("");
+}
+
+void CountMessage(ConversionContext& context) {
+  if (context.settings.DispGraph) context.status.AppendToLastStatusLine("*");
+}
+
+}  // namespace
+
+void ConvertLog(ConversionContext& context) {
+  const std::string& mailDomain = context.run.MailDomain;
+  // The log first: when it cannot be opened, no import file is created.
+  LineReader log(context.run.InputFileName, LineRules::Text);
+  // Appending a log to itself would read back its own output without end.
+  if (SameExistingFile(context.run.InputFileName, context.run.OutputFileName))
+    throw AppError(FormatMessage(sjis::kErrSameFile, context.run.OutputFileName));
+  // Declared after the log, so that on a failure it is closed (and flushed)
+  // first.
+  OutputFile out(context.run.OutputFileName, OpenMode::Append);
+
+  LogRunState state;
+  LogMessage message;
+  std::string_view line;
+  std::uint64_t nextProgress = kProgressStep;
+
+  while (!log.AtEnd()) {
+    log.ReadLine(line);
+
+    if (IsPatioPrompt(line)) {
+      state.SectionKind = LogSection::Forum;
+      log.ReadLine(line);
+      state.PatioOwner = ParsePatioOwner(line, state.PatioOwner, context.settings.MyID);
+    } else if (IsRoomHeader(line)) {
+      EnterRoom(line, state, context);
+    } else if (IsForumHeader(line)) {
+      // The line is only valid until the next read; keep it first.
+      message.HeaderLine1.assign(line);
+      log.ReadLine(line);
+      message.HeaderLine2.assign(line);
+      state.InBody = ParseForumHeader(message.HeaderLine1, message.HeaderLine2, mailDomain, message);
+      if (state.InBody) {
+        CountMessage(context);
+        WriteMessageHeader(message, state, context.settings, mailDomain, log, out);
+      }
+    } else if (IsMailHeader(line)) {
+      state.SectionKind = LogSection::Mail;
+      message.HeaderLine1.assign(line);
+      log.ReadLine(line);
+      message.HeaderLine2.assign(line);
+      state.InBody = ParseMailHeader(message.HeaderLine1, message.HeaderLine2, mailDomain, message);
+      if (state.InBody) {
+        CountMessage(context);
+        state.ReceivedText.assign("by localhost; ").append(message.Date);
+        WriteMessageHeader(message, state, context.settings, mailDomain, log, out);
+      }
+    } else if (state.InBody) {
+      if (IsCommandPrompt(line) || IsMailMenu(line)) {
+        state.InBody = false;
+      } else {
+        out.WriteLine(line);
+      }
+    }
+
+    if (context.progress != nullptr && log.BytesConsumed() >= nextProgress) {
+      context.progress->Progress(log.BytesConsumed(), log.FileSizeAtOpen());
+      nextProgress = log.BytesConsumed() + kProgressStep;
+    }
+  }
+
+  out.Close();
+  log.Close();
+  if (context.progress != nullptr) context.progress->Progress(log.BytesConsumed(), log.FileSizeAtOpen());
+}
 
 }  // namespace lw

@@ -4,7 +4,12 @@
 
 namespace lw {
 
-// Converter of the log import; see the file's implementation for the format.
+// The log import: reads the session log `context.run.InputFileName` once,
+// from start to end, and appends every forum, Patio and mail message found
+// in it to the import file `context.run.OutputFileName` (created when
+// missing, never truncated). Adds one "変換中：" status line per room, and
+// with DispGraph a row of "*", one per message. Throws AppError; both files
+// are closed on every path.
 void ConvertLog(ConversionContext& context);
 
 }  // namespace lw

@@ -1,0 +1,175 @@
+#include "logimport/log_grammar.h"
+
+#include <cstring>
+#include <optional>
+
+#include "encoding/sjis_literals.h"
+#include "encoding/sjis_text.h"
+#include "logimport/mail_date.h"
+#include "logimport/next_word.h"
+
+namespace lw {
+
+namespace {
+
+constexpr std::string_view kRoomMark = "MES(";
+constexpr std::string_view kPatioPromptMark = "PATIO(N)>";
+constexpr std::string_view kReceivedPrefix = "by localhost; ";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(std::string_view text) {
+  for (char c : text)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// What may follow a prompt mark: the command the user typed, in ASCII.
+bool IsTypedCommand(std::string_view text) {
+  for (char c : text)
+    if (c != ' ' && c != ':' && !IsDigit(c) && !IsAsciiLetter(c)) return false;
+  return true;
+}
+
+std::string MailAddress(std::string_view userId, std::string_view mailDomain) {
+  std::string address;
+  address.reserve(userId.size() + mailDomain.size() + 3);
+  address.push_back('<');
+  address.append(userId);
+  address.push_back('@');
+  address.append(mailDomain);
+  address.push_back('>');
+  return address;
+}
+
+// Byte search, used as a cheap filter: a line that does not hold the bytes
+// anywhere cannot hold them on a character boundary.
+bool ContainsBytes(std::string_view text, std::string_view needle) {
+  return ::memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
+}
+
+}  // namespace
+
+LogRunState::LogRunState() : CurrentRoomName(sjis::kUnknownRoomName) {}
+
+bool IsPatioPrompt(std::string_view line) { return line == sjis::kPatioPrompt; }
+
+std::string ParsePatioOwner(std::string_view line, std::string_view currentOwner, std::string_view myId) {
+  if (!line.starts_with(sjis::kFullWidthColon)) return std::string(currentOwner);
+  // The whole ID the user typed: the service's IDs are eight bytes long, and
+  // the owner names the Patio in every newsgroup and message identifier.
+  std::string_view typed = line.substr(sjis::kFullWidthColon.size());
+  std::size_t begin = typed.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return std::string(myId);
+  std::size_t end = typed.find(' ', begin);
+  if (end == std::string_view::npos) end = typed.size();
+  return std::string(typed.substr(begin, end - begin));
+}
+
+bool IsRoomHeader(std::string_view line) {
+  const std::size_t n = line.size();
+  return n >= 2 && line[0] == '-' && line[1] == ' ' && line[n - 2] == ' ' && line[n - 1] == '-' &&
+         line.find(kRoomMark) != std::string_view::npos;
+}
+
+void ParseRoomHeader(std::string_view line, LogRunState& state) {
+  const std::size_t at = line.find(kRoomMark);
+  if (at == std::string_view::npos) return;
+  const long long n = static_cast<long long>(line.size());
+  const long long p = static_cast<long long>(at) + 1;
+
+  state.CurrentRoomNumber = ParseDecimal(CopyBytes(line, p + 4, 2)).value_or(0);
+  state.CurrentRoomName.assign(Trim(CopyBytes(line, p + 8, n - p - 18)));
+  if (p > 3) {
+    long long position = 3;
+    state.CurrentForum.assign(NextWord(' ', line, position));
+  } else {
+    // "- " straight followed by the room: a Patio, known by its owner.
+    state.CurrentForum.assign("Patio.");
+    state.CurrentForum.append(state.PatioOwner);
+  }
+  std::string date = RoomDateToMailDate(CopyBytes(line, n - 9, 8));
+  state.ReceivedText.assign(kReceivedPrefix);
+  state.ReceivedText.append(date);
+}
+
+bool IsForumHeader(std::string_view line) {
+  // Cheapest tests first: most lines of a log are body text.
+  if (line.size() < 40 || !IsDigit(line[0])) return false;
+  long long position = 1;
+  std::string_view word = NextWord(' ', line, position);
+  const std::size_t slash = word.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::size_t s = slash + 1;
+  if (s < 4 || s > 7 || word.size() != 2 * s - 1) return false;
+  return AllDigits(line.substr(0, s - 1)) && AllDigits(line.substr(s, s - 1));
+}
+
+bool ParseForumHeader(std::string_view line1, std::string_view line2, std::string_view mailDomain,
+                      LogMessage& message) {
+  long long position = 1;
+  std::string_view word = NextWord(' ', line1, position);
+  const long long k = static_cast<long long>(word.size() / 2);
+  std::optional<int> number = ParseDecimal(CopyBytes(word, 1, k));
+  if (!number) return false;
+  message.MessageNumber = *number;
+
+  std::string_view userId = NextWord(' ', line1, position);
+  message.FromAddress = MailAddress(userId, mailDomain);
+  message.AuthorName.assign(Trim(CopyBytes(line1, position, 39 - position)));
+  message.Subject.assign(Trim(CopyBytes(line1, 39, 80)));
+
+  long long position2 = 5;
+  std::string_view date = NextWord(' ', line2, position2);
+  std::string_view time = NextWord(' ', line2, position2);
+  message.Date = MessageDateToMailDate(date, time);
+  std::string_view reply = NextWord(' ', line2, position2);
+  message.ReplyToNumber = reply.empty() ? 0 : ParseDecimal(CopyBytes(reply, 1, k)).value_or(0);
+  return true;
+}
+
+bool IsMailHeader(std::string_view line) {
+  if (line.size() < 39) return false;
+  long long position = 39;
+  std::string_view date = NextWord(' ', line, position);
+  if (date.size() != 8 || date[2] != '/' || date[5] != '/') return false;
+  static constexpr std::size_t kDigitAt[] = {0, 1, 3, 4, 6, 7};
+  for (std::size_t i : kDigitAt)
+    if (!IsDigit(date[i])) return false;
+  position = 1;
+  return ParseDecimal(NextWord(' ', line, position)).value_or(0) != 0;
+}
+
+bool ParseMailHeader(std::string_view line1, std::string_view line2, std::string_view mailDomain,
+                     LogMessage& message) {
+  long long position = 1;
+  if (ParseDecimal(NextWord(' ', line1, position)).value_or(0) <= 0) return false;
+  message.AuthorName.assign(Trim(CopyBytes(line1, position, 22 - position)));
+
+  position = 22;
+  std::string_view userId = NextWord(' ', line1, position);
+  message.FromAddress = MailAddress(userId, mailDomain);
+  std::string_view date = NextWord(' ', line1, position);
+  std::string_view time = NextWord(' ', line1, position);
+  message.Date = MessageDateToMailDate(date, time);
+
+  const std::size_t mark = line2.find(sjis::kSubjectMark);
+  if (mark == std::string_view::npos) return false;
+  message.Subject.assign(Trim(CopyBytes(line2, static_cast<long long>(mark + sjis::kSubjectMark.size()) + 1, 80)));
+  message.ReplyToNumber = 0;
+  return true;
+}
+
+bool IsCommandPrompt(std::string_view line) {
+  if (ContainsBytes(line, sjis::kInformation) && CharFind(line, sjis::kInformation) != std::string_view::npos)
+    return true;
+  if (line.starts_with(sjis::kPromptMark)) return IsTypedCommand(line.substr(sjis::kPromptMark.size()));
+  if (line.starts_with(kPatioPromptMark)) return IsTypedCommand(line.substr(kPatioPromptMark.size()));
+  return false;
+}
+
+bool IsMailMenu(std::string_view line) { return line == sjis::kMailMenu; }
+
+}  // namespace lw

@@ -1,0 +1,86 @@
+// The few line shapes of a downloaded session log that carry meaning, and the
+// records that hold what is read from them. Everything here is a pure
+// function of its arguments: the driver owns the files.
+//
+// Positions are 1-based byte positions, as the service lays its columns out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+// What kind of section the log is in; Forum covers Patio rooms too.
+enum class LogSection { None = 0, Mail = 1, Forum = 2 };
+
+// The message being converted.
+struct LogMessage {
+  int MessageNumber = 0;
+  int ReplyToNumber = 0;
+  std::string FromAddress;  // "<id@domain>"
+  std::string AuthorName;
+  std::string Date;  // as FormatMailDate gives it
+  std::string Subject;
+  std::string HeaderLine1;  // the two header lines exactly as read
+  std::string HeaderLine2;
+};
+
+// The state of one log conversion.
+struct LogRunState {
+  LogSection SectionKind = LogSection::None;
+  bool InBody = false;
+  std::string PatioOwner;
+  std::string CurrentForum;
+  int CurrentRoomNumber = 0;
+  std::string CurrentRoomName;  // starts as "（会議室名不明）"
+  std::string Newsgroup;
+  std::string RoomHeaderLine;
+  std::string ReceivedText;
+
+  LogRunState();
+};
+
+// The whole line is the prompt that asks whose Patio to enter.
+bool IsPatioPrompt(std::string_view line);
+
+// The owner typed after the Patio prompt: the line is "：" and the user ID.
+// The colon alone means the user's own Patio (`myId`); a line without the
+// colon leaves `currentOwner` as it is.
+std::string ParsePatioOwner(std::string_view line, std::string_view currentOwner, std::string_view myId);
+
+// "- forum  MES(nn):room name ... yy/mm/dd -"
+bool IsRoomHeader(std::string_view line);
+
+// Sets CurrentForum, CurrentRoomNumber, CurrentRoomName and ReceivedText of
+// `state` (reading its PatioOwner). Throws ConversionError when the date at
+// the end of the line cannot be read.
+void ParseRoomHeader(std::string_view line, LogRunState& state);
+
+// "0123/0456 abc12345 handle...   subject": two equal runs of 3 to 6
+// digits joined by "/", at least 40 bytes.
+bool IsForumHeader(std::string_view line);
+
+// Fills `message` from a forum header and the line after it; false when the
+// lines are not a message header. Throws ConversionError when the date or
+// time cannot be read.
+bool ParseForumHeader(std::string_view line1, std::string_view line2, std::string_view mailDomain,
+                      LogMessage& message);
+
+// A line of the mail list: a number above 0, handle, user ID, and a yy/mm/dd
+// date whose word starts at byte 39.
+bool IsMailHeader(std::string_view line);
+
+// Fills `message` from a mail header and the line after it (which carries
+// "題名：" and the subject); false when they are not a mail header. Leaves
+// MessageNumber alone. Throws ConversionError when the date or time cannot be
+// read.
+bool ParseMailHeader(std::string_view line1, std::string_view line2, std::string_view mailDomain,
+                     LogMessage& message);
+
+// A prompt of the service, which ends the message being read.
+bool IsCommandPrompt(std::string_view line);
+
+// The whole line is the menu shown after a mail was read.
+bool IsMailMenu(std::string_view line);
+
+}  // namespace lw
