@@ -1,10 +1,115 @@
+// Posting from a file of messages exported from Datula. Each message is a
+// header block up to the first empty line, that empty line, the body, and a
+// line of 74 asterisks (or the end of the file for the last one). Only the
+// "Subject:" and "In-Reply-To:" lines of the header block are used; the text
+// is taken byte for byte, without any code conversion. Every message goes to
+// WriteUploadBlock, in file order.
 #include "posting/convert_export_file.h"
 
+#include <string>
+
 #include "encoding/sjis_literals.h"
+#include "encoding/sjis_text.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
+#include "posting/upload_block.h"
 
 namespace lw {
 
-void ConvertExportFile(ConversionContext&) { throw AppError(FormatMessage(sjis::kErrConverterMissing, "ConvertExportFile")); }
+namespace {
+
+constexpr std::size_t kSeparatorLength = 74;
+// Header values longer than this are cut.
+constexpr std::size_t kMaxHeaderValue = 255;
+
+// At most kMaxHeaderValue bytes of `value`, never ending in the first half
+// of a double-byte character: a lone lead byte before the CR LF that the
+// template adds would make the service read the line end as part of a
+// character.
+std::string_view CutHeaderValue(std::string_view value) {
+  std::size_t cut = 0;
+  while (cut < value.size()) {
+    const bool pair = IsLeadByte(static_cast<unsigned char>(value[cut])) && cut + 1 < value.size();
+    const std::size_t next = cut + (pair ? 2 : 1);
+    if (next > kMaxHeaderValue) break;
+    cut = next;
+  }
+  return value.substr(0, cut);
+}
+
+// Takes "Subject:" and "In-Reply-To:" from one header line. The key is the
+// line's first word (leading spaces skipped, up to the next space) and must
+// match exactly; the value is what follows the key and one space.
+void ReadHeaderLine(std::string_view line, std::string& subject, std::string& replyTarget) {
+  std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return;
+  std::size_t end = line.find(' ', start);
+  if (end == std::string_view::npos) end = line.size();
+  const std::string_view key = line.substr(start, end - start);
+  std::string* target = nullptr;
+  if (key == "Subject:") {
+    target = &subject;
+  } else if (key == "In-Reply-To:") {
+    target = &replyTarget;
+  } else {
+    return;
+  }
+  const std::string_view rest = end < line.size() ? line.substr(end + 1) : std::string_view();
+  target->assign(CutHeaderValue(rest));
+}
+
+}  // namespace
+
+bool IsSeparatorLine(std::string_view line) {
+  return line.size() == kSeparatorLength && line.find_first_not_of('*') == std::string_view::npos;
+}
+
+void ConvertExportFile(ConversionContext& context) {
+  const RunState& run = context.run;
+  LineReader input(run.InputFileName, LineRules::Text);
+  // Appending blocks to the very file being read would feed them back in as
+  // further messages and change the user's exported file.
+  if (SameExistingFile(run.InputFileName, run.OutputFileName))
+    throw AppError(FormatMessage(sjis::kErrSameFile, run.OutputFileName));
+  OutputFile upload(run.OutputFileName, OpenMode::Append);
+
+  // Lines are copied, not viewed: asking the reader whether it is at its end
+  // may refill its buffer under a view of the last line.
+  std::string line;
+  std::string subject;
+  std::string replyTarget;
+  std::string body;
+  while (!input.AtEnd()) {
+    subject.clear();
+    replyTarget.clear();
+    // A read at the end gives the empty line, so a header block that runs
+    // to the end of the file ends there too.
+    input.ReadLine(line);
+    while (!line.empty()) {
+      ReadHeaderLine(line, subject, replyTarget);
+      input.ReadLine(line);
+    }
+
+    body.clear();
+    input.ReadLine(line);
+    while (!IsSeparatorLine(line) && !input.AtEnd()) {
+      body.append(line);
+      body.append("\r\n");
+      input.ReadLine(line);
+    }
+    // The last message of a file without a closing separator keeps its last
+    // line; a closing separator is never part of a body.
+    if (input.AtEnd() && !IsSeparatorLine(line)) {
+      body.append(line);
+      body.append("\r\n");
+    }
+
+    WriteUploadBlock(context, upload, subject, body, replyTarget);
+    if (context.progress != nullptr) context.progress->Progress(input.BytesConsumed(), input.FileSizeAtOpen());
+  }
+
+  upload.Close();
+  input.Close();
+}
 
 }  // namespace lw
