@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/settings.h"
@@ -56,6 +57,12 @@ class SettingsStore {
  private:
   std::string path_;
 };
+
+// Puts one setting, given as its stored text, into `settings` by the reading
+// rules: a switch is on when the text is a decimal integer other than 0 and
+// takes its default when the text is no decimal integer; a mailbox switch
+// set on clears the other two.
+void ApplySettingText(Settings& settings, const SettingField& field, std::string_view text);
 
 // The registry file: $LOGWRIGHT_REGISTRY, else
 // ${XDG_CONFIG_HOME:-$HOME/.config}/logwright/registry.reg.

@@ -1,0 +1,225 @@
+#include "app/settings_store.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "app/conversion_run.h"
+#include "app/run_state.h"
+#include "encoding/sjis_literals.h"
+#include "encoding/sjis_text.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/ini_reader.h"
+#include "platform/registry_file.h"
+
+namespace lw {
+
+namespace {
+
+constexpr std::string_view kUserRoot = "HKEY_CURRENT_USER";
+const std::string kProgramKey = std::string(kUserRoot) + "\\Software\\Kestrel\\logwright";
+const std::string kSettingsKey = kProgramKey + "\\Settings";
+const std::string kMainFormKey = kProgramKey + "\\MainForm";
+const std::string kPropertyFormKey = kProgramKey + "\\PropertyForm";
+const std::string kDatulaKey = std::string(kUserRoot) + "\\Software\\OnSystems\\Datula";
+const std::string kDatulaPropertiesKey = kDatulaKey + "\\Properties";
+
+// A key as the user knows it: below the current user's root.
+std::string DisplayKey(std::string_view fullPath) {
+  return std::string(fullPath.starts_with(kUserRoot) ? fullPath.substr(kUserRoot.size()) : fullPath);
+}
+
+// The text of a string value, or nothing when the key or value is missing.
+std::optional<std::string> ReadText(const RegistryFile& file, std::string_view key, std::string_view name) {
+  std::optional<RegistryValue> value = file.GetValue(key, name);
+  if (!value) return std::nullopt;
+  // An expandable string is taken as it stands: nothing is expanded.
+  if (value->type != kRegSz && value->type != kRegExpandSz)
+    throw StoreError(FormatMessage(sjis::kErrBadValueType, name));
+  std::string text = std::move(value->data);
+  std::size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+int ReadInteger(const RegistryFile& file, std::string_view key, std::string_view name, int defaultValue) {
+  std::optional<std::string> text = ReadText(file, key, name);
+  if (!text) return defaultValue;
+  return ParseDecimal(*text).value_or(defaultValue);
+}
+
+void SetSwitch(Settings& settings, const SettingField& field, bool on) {
+  settings.*field.flag = on;
+  if (!on) return;
+  // The mailbox choice is one group of radio buttons: one on clears the rest.
+  bool Settings::*group[] = {&Settings::RWoutbox, &Settings::RWdraft, &Settings::RWno};
+  bool inGroup = false;
+  for (auto member : group) inGroup = inGroup || member == field.flag;
+  if (!inGroup) return;
+  for (auto member : group)
+    if (member != field.flag) settings.*member = false;
+}
+
+// Opens the store for one operation. Keys created or values changed are
+// written back in one atomic replacement by Commit; should that fail, the
+// error names the first thing that could not be created or set.
+class StoreSession {
+ public:
+  explicit StoreSession(const std::string& path) : path_(path), file_(RegistryFile::Load(path)) {}
+
+  const RegistryFile& file() const { return file_; }
+
+  void CreateKey(const std::string& key) {
+    bool before = file_.modified();
+    file_.CreateKey(key);
+    if (!before && file_.modified()) failure_ = FormatMessage(sjis::kErrKeyCreate, DisplayKey(key));
+  }
+
+  void SetString(const std::string& key, std::string_view name, std::string_view text) {
+    CreateKey(key);
+    bool before = file_.modified();
+    file_.SetString(key, name, text);
+    if (!before && file_.modified()) failure_ = FormatMessage(sjis::kErrValueWrite, name);
+  }
+
+  void Commit() {
+    if (!file_.modified()) return;
+    try {
+      file_.Save(path_);
+    } catch (const AppError&) {
+      throw StoreError(failure_);
+    }
+  }
+
+ private:
+  const std::string& path_;
+  RegistryFile file_;
+  std::string failure_;
+};
+
+void RestoreWindow(const RegistryFile& file, const std::string& key, WindowPlacement& window, int screenWidth,
+                   int screenHeight) {
+  window.Height = ReadInteger(file, key, "Height", window.Height);
+  window.Width = ReadInteger(file, key, "Width", window.Width);
+  window.Top = ReadInteger(file, key, "Top", window.Top);
+  window.Left = ReadInteger(file, key, "Left", window.Left);
+  // Only a window lost past the right or bottom edge is brought back.
+  if (window.Top > screenHeight - 50) window.Top = screenHeight - window.Height;
+  if (window.Left > screenWidth - 50) window.Left = screenWidth - window.Width;
+}
+
+void SaveWindow(StoreSession& session, const std::string& key, const WindowPlacement& window) {
+  session.CreateKey(key);
+  session.SetString(key, "Height", std::to_string(window.Height));
+  session.SetString(key, "Width", std::to_string(window.Width));
+  session.SetString(key, "Top", std::to_string(window.Top));
+  session.SetString(key, "Left", std::to_string(window.Left));
+}
+
+std::string ConfigFolder() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') return xdg;
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
+    home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    home = pw->pw_dir;
+  }
+  return home + "/.config";
+}
+
+}  // namespace
+
+void ApplySettingText(Settings& settings, const SettingField& field, std::string_view text) {
+  if (field.text != nullptr) {
+    settings.*field.text = std::string(text);
+    return;
+  }
+  static const Settings defaults;
+  std::optional<int> number = ParseDecimal(text);
+  SetSwitch(settings, field, number ? *number != 0 : defaults.*field.flag);
+}
+
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
+
+void SettingsStore::LoadSettings(Settings& settings) const {
+  StoreSession session(path_);
+  session.CreateKey(kProgramKey);
+  session.Commit();
+  static const Settings defaults;
+  for (const SettingField& field : kSettingFields) {
+    std::optional<std::string> text = ReadText(session.file(), kSettingsKey, field.name);
+    if (text)
+      ApplySettingText(settings, field, *text);
+    else if (field.text != nullptr)
+      settings.*field.text = defaults.*field.text;
+    else
+      SetSwitch(settings, field, defaults.*field.flag);
+  }
+}
+
+void SettingsStore::SaveSettings(const Settings& settings) const {
+  StoreSession session(path_);
+  session.CreateKey(kProgramKey);
+  session.CreateKey(kSettingsKey);
+  for (const SettingField& field : kSettingFields) {
+    if (field.text != nullptr)
+      session.SetString(kSettingsKey, field.name, settings.*field.text);
+    else
+      session.SetString(kSettingsKey, field.name, settings.*field.flag ? "1" : "0");
+  }
+  session.Commit();
+}
+
+void SettingsStore::RestorePlacement(WindowPlacement& mainForm, WindowPlacement& propertyForm, int screenWidth,
+                                     int screenHeight) const {
+  StoreSession session(path_);
+  session.CreateKey(kProgramKey);
+  session.Commit();
+  RestoreWindow(session.file(), kMainFormKey, mainForm, screenWidth, screenHeight);
+  RestoreWindow(session.file(), kPropertyFormKey, propertyForm, screenWidth, screenHeight);
+}
+
+void SettingsStore::SavePlacement(const WindowPlacement& mainForm, const WindowPlacement& propertyForm) const {
+  StoreSession session(path_);
+  session.CreateKey(kProgramKey);
+  SaveWindow(session, kMainFormKey, mainForm);
+  SaveWindow(session, kPropertyFormKey, propertyForm);
+  session.Commit();
+}
+
+DatulaAccounts SettingsStore::ReadDatulaAccounts() const {
+  StoreSession session(path_);
+  session.CreateKey(kDatulaKey);
+  session.CreateKey(kDatulaPropertiesKey);
+  session.Commit();
+  DatulaAccounts accounts;
+  accounts.rootPath = ReadText(session.file(), kDatulaPropertiesKey, "rootPath").value_or("");
+  accounts.keys = session.file().SubkeyNames(kDatulaPropertiesKey);
+  for (const std::string& key : accounts.keys)
+    accounts.captions.push_back(ReadText(session.file(), kDatulaPropertiesKey + "\\" + key, "caption").value_or(""));
+  return accounts;
+}
+
+std::string DefaultRegistryPath() {
+  if (const char* path = std::getenv("LOGWRIGHT_REGISTRY"); path != nullptr && *path != '\0') return path;
+  return ConfigFolder() + "/logwright/registry.reg";
+}
+
+std::string DefaultIniPath(const std::string& programPath) {
+  std::string besideProgram = ChangeExt(programPath, ".ini");
+  if (FileExists(besideProgram)) return besideProgram;
+  return ConfigFolder() + "/logwright/logwright.ini";
+}
+
+std::string LoadPostFormat(const std::string& iniPath) {
+  return ReadIniString(iniPath, "Options", "PostFormat", kDefaultPostFormat);
+}
+
+std::string LoadMailDomain(const std::string& iniPath) {
+  return ReadIniString(iniPath, "Options", "MailDomain", kDefaultMailDomain);
+}
+
+}  // namespace lw
