@@ -1,9 +1,272 @@
 #include "encoding/sjisconv.h"
 
-#include <stdexcept>
+#include <cstdint>
+#include <cstring>
+
+// The conversion is defined as an in-place rewrite that deletes escape
+// sequences and shift bytes where they stand. Deleting by moving the rest of
+// the text would make a text full of escapes quadratic, so the rewrite runs as
+// one pass with a read cursor `r` and a write cursor `w <= r` over the same
+// buffer. Everything from `r` on is exactly what the in-place text holds from
+// its current position on, so an escape may still clear bit 7 of the bytes
+// ahead of it in place and later steps see them cleared.
 
 namespace lw {
+namespace {
 
-std::string TAutoSjisConv::Convert(std::string_view) { throw std::logic_error("TAutoSjisConv::Convert is not built yet"); }
+enum class Code { Jis, Euc, Sjis };
+
+using Byte = unsigned char;
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t Load8(const Byte* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// True when all eight bytes lie in 0x20..0x7F: plain ASCII that no step
+// changes while neither mode is on.
+bool AllPrintable(std::uint64_t v) {
+  if (v & kHighBits) return false;
+  // With bit 7 clear, adding 0x60 sets bit 7 exactly for the bytes >= 0x20
+  // and cannot carry into the next byte.
+  return ((v + 0x6060606060606060ULL) & kHighBits) == kHighBits;
+}
+
+// Length of the run of bytes 0x20..0x7F starting at `p`.
+std::size_t PrintableRun(const Byte* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i + 8 <= n && AllPrintable(Load8(p + i))) i += 8;
+  while (i < n && p[i] >= 0x20 && p[i] < 0x80) ++i;
+  return i;
+}
+
+bool EndsDetectionLine(Byte b) { return b == 0x0D || b == 0x0A || b == 0x1A; }
+
+Code DetectLine(const Byte* s, std::size_t n) {
+  bool sawSs2 = false;
+  int ss2State = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Byte b = s[i];
+    if (b < 0x80) continue;
+    if (b >= 0x80 && b <= 0x9F && b != 0x8E) return Code::Sjis;
+    if (ss2State == 1) ss2State = (b >= 0xA1 && b <= 0xDF) ? 2 : 0;
+    if (b == 0x8E) {
+      ss2State = 1;
+      sawSs2 = true;
+    }
+  }
+  // Read as characters, a line that ends on a lone high byte cannot be EUC.
+  for (std::size_t i = 0; i < n;) {
+    if (s[i] >= 0x80) {
+      if (i + 1 == n) return Code::Sjis;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  if (sawSs2 && ss2State == 0) return Code::Sjis;
+  return Code::Euc;
+}
+
+// The first line that carries a byte of 0x80 or above decides; a text without
+// one is 7-bit and therefore JIS. Mail bodies often start with an empty or
+// ASCII line, which says nothing about the code of what follows.
+Code Detect(const Byte* s, std::size_t n) {
+  std::size_t i = 0;
+  while (i + 8 <= n && (Load8(s + i) & kHighBits) == 0) i += 8;
+  while (i < n && s[i] < 0x80) ++i;
+  if (i == n) return Code::Jis;
+  std::size_t start = i;
+  while (start > 0 && !EndsDetectionLine(s[start - 1])) --start;
+  std::size_t end = i;
+  while (end < n && !EndsDetectionLine(s[end])) ++end;
+  return DetectLine(s + start, end - start);
+}
+
+// JIS X 0208 row/cell arithmetic. The second byte is not range-checked by
+// either step, so this must give the formula's result for any j2; C++'s
+// truncating division and remainder are exactly what it asks for.
+void JisToSjis(int j1, int j2, Byte* out) {
+  int d = (j1 - 0x21) * 94 + (j2 - 0x21);
+  int first = d / 188 + 0x81;
+  if (first > 0x9F) first += 0x40;
+  int second = d % 188 + 0x40;
+  if (second > 0x7E) second += 1;
+  out[0] = static_cast<Byte>(first);
+  out[1] = static_cast<Byte>(second);
+}
+
+bool InRange(Byte b, Byte lo, Byte hi) { return b >= lo && b <= hi; }
+
+// Moves a run of unchanged bytes from the read to the write cursor.
+void Keep(Byte* s, std::size_t& r, std::size_t& w, std::size_t len) {
+  if (w != r) std::memmove(s + w, s + r, len);
+  r += len;
+  w += len;
+}
+
+}  // namespace
+
+std::string TAutoSjisConv::Convert(std::string_view text) {
+  // A mode left on by an earlier text (a body that never shifted back to
+  // ASCII) would otherwise turn the next, unrelated text into kanji.
+  kanjiMode_ = false;
+  kanaMode_ = false;
+
+  std::size_t n = text.size();
+  if (const void* nul = std::memchr(text.data(), 0, n)) n = static_cast<const char*>(nul) - text.data();
+  std::string out(text.substr(0, n));
+  if (n == 0) return out;
+
+  Byte* s = reinterpret_cast<Byte*>(out.data());
+  Code code = Detect(s, n);
+  if (code == Code::Sjis) return out;
+
+  std::size_t r = 0;
+  std::size_t w = 0;
+  if (code == Code::Jis) {
+    while (r < n) {
+      if (!kanjiMode_ && !kanaMode_) {
+        std::size_t run = PrintableRun(s + r, n - r);
+        if (run) {
+          Keep(s, r, w, run);
+          continue;
+        }
+      } else if (kanjiMode_) {
+        // The body of a kanji run: pairs whose first byte is a JIS row.
+        while (r + 1 < n && InRange(s[r] & 0x7F, 0x21, 0x7E)) {
+          Byte j1 = s[r] & 0x7F;
+          Byte j2 = s[r + 1];
+          JisToSjis(j1, j2, s + w);
+          r += 2;
+          w += 2;
+        }
+        if (r == n) break;
+      }
+
+      // A 0x00 here is a 0x80 whose bit 7 was cleared, now or by an escape
+      // before it: the text ends there.
+      Byte b = s[r] & 0x7F;
+      if (b == 0) break;
+      if (b == 0x0E) {
+        kanaMode_ = true;
+        kanjiMode_ = false;
+        ++r;
+        continue;
+      }
+      if (b == 0x0F) {
+        kanaMode_ = false;
+        kanjiMode_ = false;
+        ++r;
+        continue;
+      }
+      if (b == 0x1B) {
+        if (r + 1 < n) s[r + 1] &= 0x7F;
+        if (r + 2 < n) s[r + 2] &= 0x7F;
+        if (r + 2 < n) {
+          Byte c1 = s[r + 1];
+          Byte c2 = s[r + 2];
+          bool matched = true;
+          if (c1 == 0x24 && (c2 == 0x40 || c2 == 0x42)) {
+            kanjiMode_ = true;
+            kanaMode_ = false;
+          } else if (c1 == 0x28 && (c2 == 0x42 || c2 == 0x48 || c2 == 0x4A)) {
+            kanjiMode_ = false;
+            kanaMode_ = false;
+          } else if (c1 == 0x28 && c2 == 0x49) {
+            kanjiMode_ = false;
+            kanaMode_ = true;
+          } else {
+            matched = false;
+          }
+          if (matched) {
+            r += 3;
+            continue;
+          }
+        }
+      }
+      if (!kanjiMode_) {
+        if (kanaMode_ && InRange(b, 0x21, 0x5F)) b |= 0x80;
+        s[w++] = b;
+        ++r;
+      } else if (!InRange(b, 0x21, 0x7E)) {
+        s[w++] = b;
+        ++r;
+      } else if (r + 1 < n) {
+        JisToSjis(b, s[r + 1], s + w);
+        r += 2;
+        w += 2;
+      } else {
+        // A first byte that the text cut off from its second: kept as the
+        // 7-bit byte it is, so no lone lead byte ends the result.
+        s[w++] = b;
+        ++r;
+      }
+    }
+  } else {
+    while (r < n) {
+      if (!kanaMode_) {
+        std::size_t run = PrintableRun(s + r, n - r);
+        if (run) {
+          Keep(s, r, w, run);
+          continue;
+        }
+        while (r + 1 < n && InRange(s[r], 0xA1, 0xFE)) {
+          JisToSjis(s[r] & 0x7F, s[r + 1] & 0x7F, s + w);
+          r += 2;
+          w += 2;
+        }
+        if (r == n) break;
+      }
+
+      Byte b = s[r];
+      if (b == 0x1B && r + 2 < n && s[r + 1] == 0x28 && (s[r + 2] == 0x49 || s[r + 2] == 0x4A)) {
+        kanaMode_ = s[r + 2] == 0x49;
+        r += 3;
+        continue;
+      }
+      if (b == 0x0E || b == 0x0F) {
+        kanaMode_ = b == 0x0E;
+        ++r;
+        continue;
+      }
+      if (kanaMode_) {
+        if (InRange(b, 0x21, 0x5F)) b |= 0x80;
+        s[w++] = b;
+        ++r;
+        continue;
+      }
+      if (b == 0x8E && r + 1 < n && InRange(s[r + 1], 0xA1, 0xDF)) {
+        // SS2 + katakana: the katakana byte already is the Shift_JIS one.
+        s[w++] = s[r + 1];
+        r += 2;
+        continue;
+      }
+      if (InRange(b, 0xA1, 0xFE)) {
+        if (r + 1 < n) {
+          JisToSjis(b & 0x7F, s[r + 1] & 0x7F, s + w);
+          r += 2;
+          w += 2;
+        } else {
+          // Cut off from its second byte: kept as a 7-bit byte, like any
+          // other byte that does not fit, so no lone lead byte ends the result.
+          s[w++] = b & 0x7F;
+          ++r;
+        }
+        continue;
+      }
+      // Bytes that do not fit EUC lose bit 7; a 0x80 becomes the end.
+      b &= 0x7F;
+      if (b == 0) break;
+      s[w++] = b;
+      ++r;
+    }
+  }
+  out.resize(w);
+  return out;
+}
 
 }  // namespace lw
