@@ -1,6 +1,246 @@
-#include <cstdio>
+// logwright-cli: the conversion run without a window.
+//
+//   logwright-cli [--registry FILE] [--ini FILE] [--set NAME=VALUE]... [INPUT]...
+//
+// Each INPUT is converted as if it had been chosen and Start pressed; with no
+// INPUT the mailbox that the settings choose is converted. The status list
+// goes to standard output in UTF-8, an error to standard error.
+#include <unistd.h>
 
-int main() {
-  std::fputs("logwright-cli: the command line is being built\n", stderr);
+#include <climits>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/conversion_run.h"
+#include "app/settings_store.h"
+#include "cli/stdin_prompt.h"
+#include "encoding/display_codec.h"
+#include "encoding/sjis_text.h"
+#include "encoding/sjisconv.h"
+#include "platform/errors.h"
+
+namespace lw {
+namespace {
+
+constexpr std::string_view kVersion = "1.2";
+
+constexpr std::string_view kUsage =
+    "Usage: logwright-cli [--registry FILE] [--ini FILE] [--set NAME=VALUE]... [INPUT]...\n"
+    "\n"
+    "Converts each INPUT as the Start button would: a file whose extension is\n"
+    "LogExt is imported into a Datula import file, any other file is turned into\n"
+    "an upload file. Without INPUT, the Datula mailbox that the settings choose\n"
+    "(RWoutbox: sent.mbx, RWdraft: draft.mbx in DatulaDir) is posted.\n"
+    "\n"
+    "  --registry FILE    the settings store (default: $LOGWRIGHT_REGISTRY, else\n"
+    "                     ${XDG_CONFIG_HOME:-~/.config}/logwright/registry.reg)\n"
+    "  --ini FILE         the ini file with the PostFormat template and MailDomain\n"
+    "                     (default: logwright.ini beside the program, else\n"
+    "                     ${XDG_CONFIG_HOME:-~/.config}/logwright/logwright.ini)\n"
+    "  --set NAME=VALUE   use VALUE for the setting NAME in this call only (VALUE\n"
+    "                     as stored: \"1\"/\"0\" for a switch); nothing is saved\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "A message that replies to nothing asks for its forum and room: one line\n"
+    "FORUM,ROOM per such message on standard input; an empty line or the end of\n"
+    "input cancels that message.\n"
+    "\n"
+    "Exit status: 0 done, 1 a run failed (the error is on standard error), 2 usage.\n";
+
+class UsageError : public std::exception {
+ public:
+  explicit UsageError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// Prints each status line once it can no longer change: the last line may
+// still be replaced or extended, so it waits for the next line or the end.
+class PrintingStatusList : public StatusList {
+ public:
+  explicit PrintingStatusList(std::FILE* out) : out_(out) {}
+
+  void AddStatusLine(std::string_view text) override {
+    Flush();
+    last_.assign(text);
+    pending_ = true;
+  }
+  std::string GetLastStatusLine() const override { return last_; }
+  void SetLastStatusLine(std::string_view text) override {
+    last_.assign(text);
+    pending_ = true;
+  }
+  void AppendToLastStatusLine(std::string_view tail) override {
+    last_.append(tail);
+    pending_ = true;
+  }
+
+  void Flush() {
+    if (!pending_) return;
+    std::string line = SjisToUtf8(last_);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+    pending_ = false;
+  }
+
+ private:
+  std::FILE* out_;
+  std::string last_;
+  bool pending_ = false;
+};
+
+// With RWno the run would ask for a file; the command line names its files
+// instead, so this is never asked.
+class NoFileChooser : public OpenFileChooser {
+ public:
+  std::optional<std::string> ChooseInputFile(const std::string&) override { return std::nullopt; }
+};
+
+struct Options {
+  std::optional<std::string> registry;
+  std::optional<std::string> ini;
+  std::vector<std::pair<const SettingField*, std::string>> overrides;
+  std::vector<std::string> inputs;
+  bool help = false;
+  bool version = false;
+};
+
+const SettingField* FindSetting(std::string_view name) {
+  for (const SettingField& field : kSettingFields)
+    if (EqualsIgnoreAsciiCase(field.name, name)) return &field;
+  return nullptr;
+}
+
+Options ParseArguments(int argc, char** argv) {
+  Options options;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+      if (arg.empty()) throw UsageError("an INPUT is empty");
+      options.inputs.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string> inlineValue;
+    if (std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = std::string(arg.substr(eq + 1));
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= argc) throw UsageError(std::string(name) + " needs a value");
+      return argv[++i];
+    };
+    if (name == "--help" && !inlineValue) {
+      options.help = true;
+    } else if (name == "--version" && !inlineValue) {
+      options.version = true;
+    } else if (name == "--registry") {
+      options.registry = value();
+      if (options.registry->empty()) throw UsageError("--registry needs a file name");
+    } else if (name == "--ini") {
+      options.ini = value();
+      if (options.ini->empty()) throw UsageError("--ini needs a file name");
+    } else if (name == "--set") {
+      std::string assignment = value();
+      std::size_t eq = assignment.find('=');
+      if (eq == std::string::npos) throw UsageError("--set takes NAME=VALUE, not '" + assignment + "'");
+      const SettingField* field = FindSetting(std::string_view(assignment).substr(0, eq));
+      if (field == nullptr) throw UsageError("no setting is named '" + assignment.substr(0, eq) + "'");
+      options.overrides.emplace_back(field, assignment.substr(eq + 1));
+    } else {
+      throw UsageError("unknown option '" + std::string(arg) + "'");
+    }
+  }
+  return options;
+}
+
+std::string ProgramPath(const char* argv0) {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
+  return argv0;
+}
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "logwright-cli: %s\nTry 'logwright-cli --help'.\n", message.c_str());
   return 2;
 }
+
+int Run(int argc, char** argv) {
+  Options options;
+  try {
+    options = ParseArguments(argc, argv);
+  } catch (const UsageError& e) {
+    return Usage(e.what());
+  }
+  if (options.help) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("logwright-cli %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
+    return 0;
+  }
+
+  PrintingStatusList status(stdout);
+  try {
+    SettingsStore store(options.registry ? *options.registry : DefaultRegistryPath());
+    Settings settings;
+    store.LoadSettings(settings);
+    for (const auto& [field, text] : options.overrides) ApplySettingText(settings, *field, text);
+    if (options.inputs.empty() && settings.RWno)
+      return Usage("no INPUT given, and RWno is selected, so there is no mailbox to convert");
+
+    // Both programs share one ini file, named after the desktop program.
+    std::string programFolder(FolderPart(ProgramPath(argv[0])));
+    std::string iniPath = options.ini ? *options.ini : DefaultIniPath(programFolder + "logwright");
+    RunState run;
+    run.PostFormat = LoadPostFormat(iniPath);
+    run.MailDomain = LoadMailDomain(iniPath);
+
+    StdinNewMessagePrompt prompt(stdin, stderr, ::isatty(STDIN_FILENO) != 0);
+    TAutoSjisConv sjisConv;
+    ConversionContext context{run, settings, status, prompt, sjisConv, nullptr};
+    NoFileChooser chooser;
+
+    if (options.inputs.empty()) {
+      RunConversion(context, chooser);
+    } else {
+      for (const std::string& input : options.inputs) {
+        run.InputFileName = ExpandLongName(input);
+        RunConversion(context, chooser);
+      }
+    }
+    status.Flush();
+    return 0;
+  } catch (const AppError& e) {
+    status.Flush();
+    std::string message = SjisToUtf8(e.what());
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    status.Flush();
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace
+}  // namespace lw
+
+int main(int argc, char** argv) { return lw::Run(argc, argv); }

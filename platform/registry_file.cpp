@@ -55,8 +55,12 @@ std::string_view Content(std::string_view line) {
 
 bool EndsWithNewline(std::string_view s) { return !s.empty() && s.back() == '\n'; }
 
-bool EndsWithBlankLine(std::string_view s) {
-  return s.ends_with("\n\n") || s.ends_with("\n\r\n") || s.empty();
+// True when the last line of `s` (which ends in a line end) holds nothing.
+bool LastLineBlank(std::string_view s) {
+  if (s.empty()) return true;
+  s.remove_suffix(1);
+  std::size_t lf = s.rfind('\n');
+  return TrimBlanks(Content(s.substr(lf == std::string_view::npos ? 0 : lf + 1))).empty();
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
@@ -352,12 +356,11 @@ void RegistryFile::SetString(std::string_view keyPath, std::string_view name, st
     if (!EqualsIgnoreAsciiCase(block->path, keyPath)) continue;
     for (auto entry = block->entries.rbegin(); entry != block->entries.rend(); ++entry) {
       if (!entry->isValue || !EqualsIgnoreAsciiCase(entry->name, name)) continue;
-      std::string raw = FormatString(entry->name, text);
-      if (raw != entry->raw) {
-        entry->raw = std::move(raw);
-        entry->value = RegistryValue{kRegSz, std::string(text)};
-        modified_ = true;
-      }
+      // The same text stays as it was written, spacing and all.
+      if (entry->value.type == kRegSz && entry->value.data == text) return;
+      entry->raw = FormatString(entry->name, text);
+      entry->value = RegistryValue{kRegSz, std::string(text)};
+      modified_ = true;
       return;
     }
   }
@@ -408,7 +411,7 @@ std::size_t RegistryFile::AddBlock(std::string_view keyPath) {
   if (!EndsWithNewline(*before)) before->append(eol_);
 
   Block block;
-  if (!EndsWithBlankLine(*before)) block.header = eol_;
+  if (!LastLineBlank(*before)) block.header = eol_;
   block.header.append("[").append(keyPath).append("]").append(eol_);
   block.path = std::string(keyPath);
   block.entries.push_back(Entry{eol_, false, {}, {}});
