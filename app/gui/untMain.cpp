@@ -1,0 +1,299 @@
+#include "app/gui/untMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QPointer>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/gui/gui_support.h"
+#include "app/gui/status_memo.h"
+#include "app/gui/ui_seam.h"
+#include "app/gui/untProperty.h"
+#include "posting/gui/untNewMsg.h"
+#include "posting/gui/untPreView.h"
+
+namespace lw::gui {
+
+namespace {
+
+constexpr int kInitialWidth = 328;
+constexpr int kInitialHeight = 252;
+constexpr int kMargin = 8;
+constexpr int kButtonBar = 34;
+constexpr int kButtonWidth = 97;
+constexpr int kButtonHeight = 25;
+// How often a long run lets the window paint, at the least.
+constexpr qint64 kPaintIntervalMs = 50;
+
+const QString kCaption = QStringLiteral("Logwright");
+
+QPushButton* BarButton(QWidget* parent, const char* name, const char* picture, const char* caption,
+                       const char* hint) {
+  auto* button = new QPushButton(ButtonIcon(QString::fromLatin1(picture)), QString::fromUtf8(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setToolTip(QString::fromUtf8(hint));
+  button->setAutoDefault(true);  // Enter presses the button that has the focus
+  return button;
+}
+
+WindowPlacement PlacementOf(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  return WindowPlacement{frame.height(), frame.width(), frame.top(), frame.left()};
+}
+
+void ApplyPlacement(QWidget* window, const WindowPlacement& placement) {
+  const QSize decoration = window->frameGeometry().size() - window->geometry().size();
+  window->resize(placement.Width - decoration.width(), placement.Height - decoration.height());
+  window->move(placement.Left, placement.Top);
+}
+
+// Clears the busy state of a run on every way out of it.
+class RunGuard {
+ public:
+  RunGuard(TfrmMain& form, bool& running, TStatusMemo& memo, const QList<QPushButton*>& buttons)
+      : form_(form), running_(running), memo_(memo), buttons_(buttons), focus_(QApplication::focusWidget()) {
+    running_ = true;
+    for (QPushButton* button : buttons_) button->setEnabled(false);
+  }
+  ~RunGuard() {
+    memo_.Flush();
+    for (QPushButton* button : buttons_) button->setEnabled(true);
+    if (focus_ != nullptr && form_.isAncestorOf(focus_)) focus_->setFocus();
+    form_.setWindowTitle(kCaption);
+    running_ = false;
+  }
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+
+ private:
+  TfrmMain& form_;
+  bool& running_;
+  TStatusMemo& memo_;
+  QList<QPushButton*> buttons_;
+  QPointer<QWidget> focus_;
+};
+
+}  // namespace
+
+TfrmMain::TfrmMain(const MainConfig& config, QWidget* parent)
+    : QWidget(parent), config_(config), store_(config.registryPath) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(kCaption);
+  ApplyFormFont(this);
+  resize(kInitialWidth, kInitialHeight);
+
+  memStatus = new TStatusMemo(this);
+  btnProperty = BarButton(this, "btnProperty", "property", "プロパティ(&P)", "様々な設定を変更します");
+  btnStart = BarButton(this, "btnStart", "start", "変換開始(&S)", "変換を開始します");
+  btnClose = BarButton(this, "btnClose", "close", "閉じる(&C)", "プログラムを終了します");
+  setTabOrder(btnClose, btnProperty);
+  setTabOrder(btnProperty, btnStart);
+  btnClose->setFocus();
+
+  connect(btnProperty, &QPushButton::clicked, this, [this] { btnPropertyClick(); });
+  connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+  connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+
+  // The dialogs come after the main window, in this order, and live as long
+  // as it does.
+  frmProperty_ = new TfrmProperty(store_, *config_.seam, this);
+  frmNewMsg_ = new TfrmNewMsg(this);
+  frmPreView_ = new TfrmPreView(this);
+  frmNewMsg_->SetPreView(frmPreView_);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    // A position of its own from the start, so that the first saved
+    // placement is a real one.
+    frmProperty_->move(screen->availableGeometry().center() - frmProperty_->rect().center());
+  }
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate() { setAcceptDrops(true); }
+
+QStringList TfrmMain::OpenDialogFilters() {
+  return {QString::fromUtf8("すべてのファイル(*.*) (*)"), QString::fromUtf8("テキストファイル(*.txt) (*.txt)"),
+          QString::fromUtf8("ログファイル(*.log) (*.log)")};
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TfrmMain::FormShow() {
+  run_.InputFileName.clear();
+  run_.OutputFileName.clear();
+  try {
+    frmProperty_->LoadSettings();
+    run_.PostFormat = LoadPostFormat(config_.iniPath);
+    run_.MailDomain = LoadMailDomain(config_.iniPath);
+    RestorePlacement();
+  } catch (const std::exception& error) {
+    // The start-up ends here; the message waits until the window is up.
+    const QString text = FromSjis(error.what());
+    QMetaObject::invokeMethod(this, [this, text] { config_.seam->ShowError(this, text); }, Qt::QueuedConnection);
+    return;
+  }
+  // The window paints before a command-line run starts.
+  QMetaObject::invokeMethod(this, &TfrmMain::CommandLine, Qt::QueuedConnection);
+}
+
+void TfrmMain::CommandLine() {
+  const std::vector<std::string>& arguments = config_.arguments;
+  if (arguments.empty()) return;
+  if (arguments.size() >= 2) {
+    close();
+    return;
+  }
+  run_.InputFileName = ExpandLongName(arguments.front());
+  if (frmProperty_->settings().ConvertNow) ConvertNowRun();
+}
+
+void TfrmMain::ConvertNowRun() {
+  if (btnStartClick() && frmProperty_->settings().QuitWhenDone) close();
+}
+
+bool TfrmMain::btnStartClick() {
+  if (running_) return false;
+  RunGuard guard(*this, running_, *memStatus, {btnProperty, btnStart, btnClose});
+  runClock_.start();
+  nextPaintMs_ = 0;
+  ConversionContext context{run_, frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, this};
+  try {
+    return RunConversion(context, *this);
+  } catch (const std::exception& error) {
+    memStatus->Flush();
+    ShowError(error);
+    return false;
+  }
+}
+
+void TfrmMain::btnPropertyClick() {
+  const int result = frmProperty_->exec();
+  try {
+    if (result == QDialog::Accepted) {
+      frmProperty_->SaveSettings();
+    } else {
+      frmProperty_->LoadSettings();
+    }
+  } catch (const std::exception& error) {
+    ShowError(error);
+  }
+}
+
+void TfrmMain::btnCloseClick() { close(); }
+
+void TfrmMain::ShowError(const std::exception& error) { config_.seam->ShowError(this, FromSjis(error.what())); }
+
+void TfrmMain::RestorePlacement() {
+  WindowPlacement mainForm = PlacementOf(this);
+  WindowPlacement propertyForm = PlacementOf(frmProperty_);
+  QSize screen(1024, 768);
+  if (QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry().size();
+  store_.RestorePlacement(mainForm, propertyForm, screen.width(), screen.height());
+  ApplyPlacement(this, mainForm);
+  ApplyPlacement(frmProperty_, propertyForm);
+}
+
+void TfrmMain::SavePlacement() { store_.SavePlacement(PlacementOf(this), PlacementOf(frmProperty_)); }
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    // The run has the window until its converter returns.
+    event->ignore();
+    return;
+  }
+  try {
+    SavePlacement();
+  } catch (const std::exception& error) {
+    ShowError(error);  // closing is allowed all the same
+  }
+  setAcceptDrops(false);
+  event->accept();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int barTop = height() - kButtonBar;
+  memStatus->setGeometry(kMargin, kMargin, std::max(0, width() - 2 * kMargin), std::max(0, barTop - kMargin));
+  const int buttonTop = barTop + (kButtonBar - kButtonHeight) / 2;
+  btnProperty->setGeometry(kMargin, buttonTop, kButtonWidth, kButtonHeight);
+  btnStart->setGeometry(kMargin + (kButtonWidth + kMargin), buttonTop, kButtonWidth, kButtonHeight);
+  btnClose->setGeometry(kMargin + 2 * (kButtonWidth + kMargin), buttonTop, kButtonWidth, kButtonHeight);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+  // btnClose is the window's default button: Enter reaches here only when
+  // no other button has taken it.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !running_) {
+    btnClose->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  run_.InputFileName.clear();
+  run_.OutputFileName.clear();
+  const QList<QUrl> urls = event->mimeData()->urls();
+  const bool oneFile = urls.size() == 1 && urls.front().isLocalFile();
+  if (oneFile) run_.InputFileName = QFile::encodeName(urls.front().toLocalFile()).toStdString();
+  // The drop is finished before the run starts, so the file manager is
+  // released whatever the run does.
+  event->acceptProposedAction();
+  if (oneFile && frmProperty_->settings().ConvertNow) {
+    QMetaObject::invokeMethod(this, &TfrmMain::ConvertNowRun, Qt::QueuedConnection);
+  }
+}
+
+void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+  if (runClock_.elapsed() < nextPaintMs_) return;
+  QElapsedTimer cost;
+  cost.start();
+  memStatus->Flush();
+  if (bytesTotal > 0) {
+    const auto percent = static_cast<int>(std::min<std::uint64_t>(100, bytesDone * 100 / bytesTotal));
+    setWindowTitle(QStringLiteral("%1 (%2%)").arg(kCaption).arg(percent));
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // A display that grows costly (a very long row of marks) is refreshed
+  // less often, so that it never takes more than a small share of the run.
+  nextPaintMs_ = runClock_.elapsed() + std::max(kPaintIntervalMs, 4 * cost.elapsed());
+}
+
+std::optional<std::string> TfrmMain::ChooseInputFile(const std::string& initialFolder) {
+  const std::optional<QString> chosen =
+      config_.seam->ChooseExistingFile(this, FromStored(initialFolder), OpenDialogFilters());
+  if (!chosen) return std::nullopt;
+  return QFile::encodeName(*chosen).toStdString();
+}
+
+std::optional<NewMessageAnswer> TfrmMain::StatusFlushingPrompt::Ask(std::string_view subject,
+                                                                    std::string_view body) {
+  form_.memStatus->Flush();
+  return form_.frmNewMsg_->Ask(subject, body);
+}
+
+}  // namespace lw::gui

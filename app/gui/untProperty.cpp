@@ -1,0 +1,390 @@
+#include "app/gui/untProperty.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "app/gui/gui_support.h"
+#include "app/gui/ui_seam.h"
+#include "platform/errors.h"
+#include "platform/file_error.h"
+
+namespace lw::gui {
+
+namespace {
+
+constexpr int kClientWidth = 369;
+constexpr int kClientHeight = 411;
+constexpr int kMargin = 8;
+constexpr int kButtonBar = 41;
+constexpr int kShortEditWidth = 64;
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+QLineEdit* NamedEdit(QWidget* parent, const char* name) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  return edit;
+}
+
+QLabel* BuddyLabel(QWidget* parent, const char* caption, QWidget* buddy) {
+  auto* label = new QLabel(Utf8(caption), parent);
+  label->setBuddy(buddy);
+  return label;
+}
+
+QPushButton* BrowseButton(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(ButtonIcon(QStringLiteral("browse")), Utf8(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QCheckBox* NamedCheck(QWidget* parent, const char* name, const char* caption) {
+  auto* box = new QCheckBox(Utf8(caption), parent);
+  box->setObjectName(QString::fromLatin1(name));
+  return box;
+}
+
+QRadioButton* NamedRadio(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QRadioButton(Utf8(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
+// An extension edit and a folder edit with its browse button, in a group.
+QGroupBox* FileGroup(QWidget* parent, const char* title, const char* extCaption, QLineEdit* extEdit,
+                     const char* dirCaption, QLineEdit* dirEdit, QPushButton* browse) {
+  auto* group = new QGroupBox(Utf8(title), parent);
+  auto* grid = new QGridLayout(group);
+  extEdit->setParent(group);
+  dirEdit->setParent(group);
+  browse->setParent(group);
+  extEdit->setFixedWidth(kShortEditWidth);
+  grid->addWidget(BuddyLabel(group, extCaption, extEdit), 0, 0, 1, 2);
+  grid->addWidget(extEdit, 1, 0, Qt::AlignLeft);
+  grid->addWidget(BuddyLabel(group, dirCaption, dirEdit), 2, 0, 1, 2);
+  grid->addWidget(dirEdit, 3, 0);
+  grid->addWidget(browse, 3, 1);
+  grid->setColumnStretch(0, 1);
+  return group;
+}
+
+}  // namespace
+
+TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* parent)
+    : QDialog(parent), store_(store), seam_(seam) {
+  setObjectName(QStringLiteral("frmProperty"));
+  setWindowTitle(Utf8("Logwright のプロパティ"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  ApplyFormFont(this);
+  setFixedSize(kClientWidth, kClientHeight);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setGeometry(kMargin, kMargin, kClientWidth - 2 * kMargin,
+                            kClientHeight - kButtonBar - kMargin);
+  BuildNiftyTab();
+  BuildDatulaTab();
+  BuildHeaderTab();
+  BuildProgramTab();
+
+  btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setToolTip(Utf8("設定の変更を有効にします"));
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Utf8("キャンセル"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setToolTip(Utf8("設定の変更を取り消します"));
+  const int buttonTop = kClientHeight - kButtonBar + (kButtonBar - 25) / 2;
+  btnCancel->setGeometry(kClientWidth - kMargin - 97, buttonTop, 97, 25);
+  btnOK->setGeometry(kClientWidth - 2 * kMargin - 2 * 97, buttonTop, 97, 25);
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  textControls_ = {{&Settings::MyID, edtMyID},     {&Settings::LogExt, edtLogExt}, {&Settings::LogDir, edtLogDir},
+                   {&Settings::UpExt, edtUpExt},   {&Settings::UpDir, edtUpDir},   {&Settings::ImpExt, edtImpExt},
+                   {&Settings::ImpDir, edtImpDir}, {&Settings::DatulaDir, edtDatulaDir}};
+  flagControls_ = {{&Settings::Newsgroups, chkNewsgroups},     {&Settings::NewsLower, chkNewsLower},
+                   {&Settings::NewsX, chkNewsX},               {&Settings::InReplyTo, chkInReplyTo},
+                   {&Settings::References, chkReferences},     {&Settings::RichSubject, chkRichSubject},
+                   {&Settings::NoDupRe, chkNoDupRe},           {&Settings::Forum, chkForum},
+                   {&Settings::RoomNumber, chkRoomNumber},     {&Settings::RoomName, chkRoomName},
+                   {&Settings::NiftyHeader, chkNiftyHeader},   {&Settings::DispGraph, chkDispGraph},
+                   {&Settings::ConvertNow, chkConvertNow},     {&Settings::QuitWhenDone, chkQuitWhenDone}};
+  ShowSettings();
+}
+
+void TfrmProperty::BuildNiftyTab() {
+  tabNifty = new QWidget;
+  tabNifty->setObjectName(QStringLiteral("tabNifty"));
+  PageControl1->addTab(tabNifty, Utf8("Niftyファイル"));
+  auto* layout = new QVBoxLayout(tabNifty);
+
+  edtLogExt = NamedEdit(tabNifty, "edtLogExt");
+  edtLogDir = NamedEdit(tabNifty, "edtLogDir");
+  btnLogBrouse = BrowseButton(tabNifty, "btnLogBrouse", "参照(&R)");
+  layout->addWidget(FileGroup(tabNifty, "ダウンロード", "ファイルの拡張子(&L):", edtLogExt,
+                              "ファイルを置くフォルダ(&D):", edtLogDir, btnLogBrouse));
+
+  edtUpExt = NamedEdit(tabNifty, "edtUpExt");
+  edtUpDir = NamedEdit(tabNifty, "edtUpDir");
+  btnUpBrouse = BrowseButton(tabNifty, "btnUpBrouse", "参照(&B)");
+  layout->addWidget(FileGroup(tabNifty, "アップロード", "ファイルの拡張子(&U):", edtUpExt,
+                              "ファイルを置くフォルダ(&F):", edtUpDir, btnUpBrouse));
+
+  edtMyID = NamedEdit(tabNifty, "edtMyID");
+  layout->addWidget(BuddyLabel(tabNifty, "自分の Nifty ID(&I):", edtMyID));
+  layout->addWidget(edtMyID);
+  layout->addStretch(1);
+
+  connect(btnLogBrouse, &QPushButton::clicked, this, &TfrmProperty::btnLogBrouseClick);
+  connect(btnUpBrouse, &QPushButton::clicked, this, &TfrmProperty::btnUpBrouseClick);
+}
+
+void TfrmProperty::BuildDatulaTab() {
+  tabDatula = new QWidget;
+  tabDatula->setObjectName(QStringLiteral("tabDatula"));
+  PageControl1->addTab(tabDatula, Utf8("Datulaファイル"));
+  auto* layout = new QVBoxLayout(tabDatula);
+
+  edtImpExt = NamedEdit(tabDatula, "edtImpExt");
+  edtImpDir = NamedEdit(tabDatula, "edtImpDir");
+  btnImpBrouse = BrowseButton(tabDatula, "btnImpBrouse", "参照(&B)");
+  layout->addWidget(FileGroup(tabDatula, "インポート/エクスポート", "ファイルの拡張子(&U):", edtImpExt,
+                              "ファイルを置くフォルダ(&F):", edtImpDir, btnImpBrouse));
+
+  auto* box = new QGroupBox(Utf8("Datulaのメイルボックス"), tabDatula);
+  auto* boxLayout = new QVBoxLayout(box);
+  radRWoutbox = NamedRadio(box, "radRWoutbox", "送信控えのファイルを直接読み書きする(&O)");
+  radRWdraft = NamedRadio(box, "radRWdraft", "草稿のファイルを直接読み書きする(&D)");
+  radRWno = NamedRadio(box, "radRWno", "メイルボックスの直接の読み書きはしない(&N)");
+  radRWoutbox->setChecked(true);
+  cmbDatulaAccount = new QComboBox(box);
+  cmbDatulaAccount->setObjectName(QStringLiteral("cmbDatulaAccount"));
+  cmbDatulaAccount->setEditable(true);
+  cmbDatulaAccount->setInsertPolicy(QComboBox::NoInsert);
+  Label8 = BuddyLabel(box, "対象アカウント(&A):", cmbDatulaAccount);
+  Label8->setObjectName(QStringLiteral("Label8"));
+  edtDatulaDir = NamedEdit(box, "edtDatulaDir");
+  edtDatulaDir->setReadOnly(true);
+  edtDatulaDir->setEnabled(false);
+  edtDatulaDir->setFocusPolicy(Qt::NoFocus);
+  boxLayout->addWidget(radRWoutbox);
+  boxLayout->addWidget(radRWdraft);
+  boxLayout->addWidget(radRWno);
+  boxLayout->addWidget(Label8);
+  boxLayout->addWidget(cmbDatulaAccount);
+  boxLayout->addWidget(new QLabel(Utf8("ファイルの置かれているフォルダ:"), box));
+  boxLayout->addWidget(edtDatulaDir);
+  layout->addWidget(box);
+  layout->addStretch(1);
+
+  connect(btnImpBrouse, &QPushButton::clicked, this, &TfrmProperty::btnImpBrouseClick);
+  for (QRadioButton* radio : {radRWoutbox, radRWdraft, radRWno}) {
+    connect(radio, &QRadioButton::clicked, this, &TfrmProperty::radRWnoClick);
+  }
+  connect(cmbDatulaAccount, &QComboBox::currentTextChanged, this, &TfrmProperty::cmbDatulaAccountChange);
+}
+
+void TfrmProperty::BuildHeaderTab() {
+  tabHeader = new QWidget;
+  tabHeader->setObjectName(QStringLiteral("tabHeader"));
+  PageControl1->addTab(tabHeader, Utf8("メイルヘッダ"));
+  auto* grid = new QGridLayout(tabHeader);
+  grid->setColumnMinimumWidth(0, 16);
+  chkNewsgroups = NamedCheck(tabHeader, "chkNewsgroups", "Newsgroups: を出力する(&G)");
+  chkNewsLower = NamedCheck(tabHeader, "chkNewsLower", "Newsgroups: は小文字で出力する(&L)");
+  chkNewsX = NamedCheck(tabHeader, "chkNewsX", "Newsgroups: に X- を付ける(&X)");
+  chkInReplyTo = NamedCheck(tabHeader, "chkInReplyTo", "In-Reply-To: を出力する(&I)");
+  chkReferences = NamedCheck(tabHeader, "chkReferences", "References: を出力する(&R)");
+  chkRichSubject = NamedCheck(tabHeader, "chkRichSubject", "Subject: に会議室情報を付加する(&S)");
+  chkNoDupRe = NamedCheck(tabHeader, "chkNoDupRe", "重なった Re: を整理する(&D)");
+  chkForum = NamedCheck(tabHeader, "chkForum", "X-NIFTY-Nntp-Forum: を出力する(&F)");
+  chkRoomName = NamedCheck(tabHeader, "chkRoomName", "X-NIFTY-Nntp-Mesname: を出力する(&M)");
+  chkRoomNumber = NamedCheck(tabHeader, "chkRoomNumber", "X-NIFTY-Nntp-Number: を出力する(&N)");
+  chkNiftyHeader = NamedCheck(tabHeader, "chkNiftyHeader", "Niftyのヘッダを本文にも出力する(&H)");
+  const std::vector<QCheckBox*> rows{chkNewsgroups, chkNewsLower,   chkNewsX,  chkInReplyTo,
+                                     chkReferences, chkRichSubject, chkNoDupRe, chkForum,
+                                     chkRoomName,   chkRoomNumber,  chkNiftyHeader};
+  int row = 0;
+  for (QCheckBox* box : rows) {
+    const bool indented = box == chkNewsLower || box == chkNewsX;
+    grid->addWidget(box, row++, indented ? 1 : 0, 1, indented ? 1 : 2);
+  }
+  grid->setRowStretch(row, 1);
+  grid->setColumnStretch(1, 1);
+  // The room number is visited before the room name.
+  QWidget* previous = chkForum;
+  for (QCheckBox* box : {chkRoomNumber, chkRoomName, chkNiftyHeader}) {
+    setTabOrder(previous, box);
+    previous = box;
+  }
+}
+
+void TfrmProperty::BuildProgramTab() {
+  tabProgram = new QWidget;
+  tabProgram->setObjectName(QStringLiteral("tabProgram"));
+  PageControl1->addTab(tabProgram, Utf8("プログラムの挙動"));
+  auto* layout = new QVBoxLayout(tabProgram);
+  chkDispGraph = NamedCheck(tabProgram, "chkDispGraph", "会議室ごとの発言数をグラフ表示する(G)");
+  chkConvertNow = NamedCheck(tabProgram, "chkConvertNow", "ファイルをドロップしたらすぐ変換を開始する(&I)");
+  chkQuitWhenDone = NamedCheck(tabProgram, "chkQuitWhenDone", "変換が完了したら終了する(&Q)");
+  layout->addWidget(chkDispGraph);
+  layout->addWidget(chkConvertNow);
+  layout->addWidget(chkQuitWhenDone);
+  layout->addStretch(1);
+}
+
+void TfrmProperty::LoadSettings() {
+  try {
+    store_.LoadSettings(settings_);
+  } catch (...) {
+    ShowSettings();
+    throw;
+  }
+  ShowSettings();
+}
+
+void TfrmProperty::SaveSettings() {
+  ReadControls();
+  store_.SaveSettings(settings_);
+}
+
+void TfrmProperty::ShowSettings() {
+  for (const TextControl& control : textControls_) control.edit->setText(FromStored(settings_.*control.field));
+  SetAccountText(FromStored(settings_.DatulaAccount));
+  for (const FlagControl& control : flagControls_) control.box->setChecked(settings_.*control.field);
+  SetRadio(radRWoutbox, settings_.RWoutbox);
+  SetRadio(radRWdraft, settings_.RWdraft);
+  SetRadio(radRWno, settings_.RWno);
+}
+
+void TfrmProperty::ReadControls() {
+  for (const TextControl& control : textControls_) settings_.*control.field = ToStored(control.edit->text());
+  settings_.DatulaAccount = ToStored(cmbDatulaAccount->currentText());
+  for (const FlagControl& control : flagControls_) settings_.*control.field = control.box->isChecked();
+  settings_.RWoutbox = radRWoutbox->isChecked();
+  settings_.RWdraft = radRWdraft->isChecked();
+  settings_.RWno = radRWno->isChecked();
+}
+
+void TfrmProperty::SetRadio(QRadioButton* button, bool on) {
+  if (on) {
+    button->setChecked(true);  // the group clears the other two
+    radRWnoClick();
+    return;
+  }
+  // Switching one off leaves the others alone, so that a store with all
+  // three off shows none selected.
+  button->setAutoExclusive(false);
+  button->setChecked(false);
+  button->setAutoExclusive(true);
+}
+
+void TfrmProperty::SetAccountText(const QString& text) {
+  updating_ = true;
+  cmbDatulaAccount->setCurrentIndex(-1);
+  cmbDatulaAccount->setEditText(text);
+  updating_ = false;
+}
+
+void TfrmProperty::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TfrmProperty::FormShow() {
+  DatulaAccounts accounts;
+  try {
+    accounts = store_.ReadDatulaAccounts();
+  } catch (const std::exception& error) {
+    // The dialog opens all the same, with the account list as it was.
+    seam_.ShowError(this, FromSjis(error.what()));
+    return;
+  }
+  AccountKeys_.clear();
+  for (const std::string& key : accounts.keys) AccountKeys_.append(FromStored(key));
+  if (AccountKeys_.isEmpty()) return;
+
+  const QString text = cmbDatulaAccount->currentText();
+  updating_ = true;
+  cmbDatulaAccount->clear();
+  for (std::size_t i = 0; i < accounts.keys.size(); ++i) {
+    cmbDatulaAccount->addItem(i < accounts.captions.size() ? FromStored(accounts.captions[i]) : QString());
+  }
+  updating_ = false;
+
+  bool matched = false;
+  for (int i = 0; i < cmbDatulaAccount->count(); ++i) {
+    if (SameTextIgnoringAsciiCase(cmbDatulaAccount->itemText(i), text)) matched = true;
+  }
+  if (matched) {
+    SetAccountText(text);
+  } else {
+    SetAccountText(cmbDatulaAccount->itemText(cmbDatulaAccount->count() - 1));
+    edtDatulaDir->setText(FromStored(accounts.rootPath) + QLatin1Char('/') + AccountKeys_.last());
+  }
+  radRWnoClick();
+}
+
+void TfrmProperty::radRWnoClick() {
+  const bool enabled = !radRWno->isChecked();
+  cmbDatulaAccount->setEnabled(enabled);
+  Label8->setEnabled(enabled);
+}
+
+void TfrmProperty::cmbDatulaAccountChange() {
+  if (updating_) return;
+  const QString text = cmbDatulaAccount->currentText();
+  for (int i = 0; i < cmbDatulaAccount->count() && i < AccountKeys_.size(); ++i) {
+    if (SameTextIgnoringAsciiCase(cmbDatulaAccount->itemText(i), text)) {
+      // The accounts' folders are siblings: keep the folder part.
+      const QString dir = edtDatulaDir->text();
+      edtDatulaDir->setText(dir.left(dir.lastIndexOf(QLatin1Char('/')) + 1) + AccountKeys_[i]);
+      return;
+    }
+  }
+}
+
+void TfrmProperty::btnLogBrouseClick() { Browse(edtLogDir); }
+void TfrmProperty::btnUpBrouseClick() { Browse(edtUpDir); }
+void TfrmProperty::btnImpBrouseClick() { Browse(edtImpDir); }
+
+void TfrmProperty::Browse(QLineEdit* edit) {
+  QString start = edit->text();
+  for (;;) {
+    const std::optional<QString> chosen = seam_.ChooseFolder(this, Utf8("ディレクトリの選択"), start);
+    if (!chosen) return;
+    start = *chosen;
+    if (!QFileInfo::exists(*chosen) &&
+        !seam_.AskYesNo(this, Utf8("指定されたディレクトリが存在しません。作成しますか？"))) {
+      continue;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(chosen->toStdString()), error);
+    if (error || !QFileInfo(*chosen).isDir()) {
+      // Back to the folder dialog, as a folder it can't make is its error.
+      seam_.ShowError(this, FromSjis(FileErrorMessage(error ? error.value() : ENOTDIR)) +
+                                QStringLiteral(": ") + *chosen);
+      continue;
+    }
+    edit->setText(*chosen);
+    return;
+  }
+}
+
+}  // namespace lw::gui

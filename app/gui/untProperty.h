@@ -1,0 +1,124 @@
+// frmProperty: the properties dialog. It shows and edits the one Settings
+// record that the runs read; OK stores it, anything else reloads it.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/settings_store.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QWidget;
+
+namespace lw::gui {
+
+class UiSeam;
+
+class TfrmProperty : public QDialog {
+  Q_OBJECT
+
+ public:
+  TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* parent = nullptr);
+
+  // The current settings, as the run reads them.
+  const Settings& settings() const { return settings_; }
+
+  // Store → record → controls. A value of the wrong type throws StoreError;
+  // the controls then show what was read before it.
+  void LoadSettings();
+  // Controls → record → store. Throws StoreError.
+  void SaveSettings();
+
+  // Datula's account key names, item i of the combo box belonging to key i.
+  const QStringList& AccountKeys() const { return AccountKeys_; }
+
+  QTabWidget* PageControl1;
+  QWidget* tabNifty;
+  QWidget* tabDatula;
+  QWidget* tabHeader;
+  QWidget* tabProgram;
+  QLineEdit* edtLogExt;
+  QLineEdit* edtLogDir;
+  QPushButton* btnLogBrouse;
+  QLineEdit* edtUpExt;
+  QLineEdit* edtUpDir;
+  QPushButton* btnUpBrouse;
+  QLineEdit* edtMyID;
+  QLineEdit* edtImpExt;
+  QLineEdit* edtImpDir;
+  QPushButton* btnImpBrouse;
+  QRadioButton* radRWoutbox;
+  QRadioButton* radRWdraft;
+  QRadioButton* radRWno;
+  QLabel* Label8;
+  QComboBox* cmbDatulaAccount;
+  QLineEdit* edtDatulaDir;
+  QCheckBox* chkNewsgroups;
+  QCheckBox* chkNewsLower;
+  QCheckBox* chkNewsX;
+  QCheckBox* chkInReplyTo;
+  QCheckBox* chkReferences;
+  QCheckBox* chkRichSubject;
+  QCheckBox* chkNoDupRe;
+  QCheckBox* chkForum;
+  QCheckBox* chkRoomName;
+  QCheckBox* chkRoomNumber;
+  QCheckBox* chkNiftyHeader;
+  QCheckBox* chkDispGraph;
+  QCheckBox* chkConvertNow;
+  QCheckBox* chkQuitWhenDone;
+  QPushButton* btnOK;
+  QPushButton* btnCancel;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildNiftyTab();
+  void BuildDatulaTab();
+  void BuildHeaderTab();
+  void BuildProgramTab();
+
+  void FormShow();
+  void radRWnoClick();
+  void cmbDatulaAccountChange();
+  void btnLogBrouseClick();
+  void btnUpBrouseClick();
+  void btnImpBrouseClick();
+  void Browse(QLineEdit* edit);
+
+  // The record shown in the controls, and read back from them.
+  void ShowSettings();
+  void ReadControls();
+  void SetRadio(QRadioButton* button, bool on);
+  // Sets the combo box's text without it counting as the user's change.
+  void SetAccountText(const QString& text);
+
+  const SettingsStore& store_;
+  UiSeam& seam_;
+  Settings settings_;
+  QStringList AccountKeys_;
+  bool updating_ = false;
+
+  struct TextControl {
+    std::string Settings::*field;
+    QLineEdit* edit;
+  };
+  struct FlagControl {
+    bool Settings::*field;
+    QCheckBox* box;
+  };
+  std::vector<TextControl> textControls_;
+  std::vector<FlagControl> flagControls_;
+};
+
+}  // namespace lw::gui
