@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "encoding/sjis_literals.h"
+#include "logimport/log_grammar.h"
+#include "platform/errors.h"
+#include "tests/logimport/log_fixture.h"
+
+namespace lw {
+namespace {
+
+using namespace testlog;
+
+constexpr std::string_view kDomain = "test.example";
+
+template <typename F>
+std::string ConversionMessage(F body) {
+  try {
+    body();
+  } catch (const ConversionError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "no ConversionError";
+  return {};
+}
+
+struct LineCase {
+  std::string line;
+  bool expected;
+};
+
+void ExpectRecogniser(bool (*recogniser)(std::string_view), const std::vector<LineCase>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(recogniser(c.line), c.expected) << "[" << c.line << "]";
+}
+
+// ------------------------------------------------------------------ Patio
+
+TEST(PatioPrompt, OnlyTheWholeLine) {
+  const std::string prompt(sjis::kPatioPrompt);
+  ExpectRecogniser(IsPatioPrompt, {{prompt, true}, {prompt + " ", false}, {" " + prompt, false}, {"", false},
+                                   {prompt.substr(0, prompt.size() - 1), false}});
+}
+
+TEST(PatioOwner, TakesTheWholeIdTypedAfterTheColon) {
+  const std::string colon(sjis::kFullWidthColon);
+  struct Case {
+    std::string line;
+    std::string owner;
+  };
+  const std::vector<Case> cases = {
+      {colon, "me000001"},                      // Enter alone: the user's own Patio
+      {colon + "abc12345", "abc12345"},         // all eight bytes of the ID
+      {colon + "abc12345 x", "abc12345"},       // only the first word
+      {colon + " GHD09012", "GHD09012"},        // blanks before it are not part of it
+      {colon + "   ", "me000001"},              // blanks alone are Enter alone
+      {colon + "a", "a"},                       // a one-byte answer is kept too
+      {"abc12345", "old00001"},                 // no colon: unchanged
+      {"", "old00001"},                         // the end of the log: unchanged
+      {":abc12345", "old00001"},                // an ASCII colon is not the prompt's answer
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParsePatioOwner(c.line, "old00001", "me000001"), c.owner) << c.line;
+}
+
+// ------------------------------------------------------------------ rooms
+
+TEST(RoomHeader, Recognition) {
+  ExpectRecogniser(IsRoomHeader, {{RoomHeader("FGALAQ", 3, "Beginners", "98/05/12"), true},
+                                  {RoomHeader("", 1, "Chat", "98/05/12"), true},
+                                  {"- MES( -", true},
+                                  {"- FGALAQ MES03 Beginners 98/05/12 -", false},
+                                  {"-FGALAQ MES(03) Beginners 98/05/12 -", false},
+                                  {"- FGALAQ MES(03) Beginners 98/05/12 - ", false},
+                                  {"- FGALAQ MES(03) Beginners 98/05/12-", false},
+                                  {"- -", false},
+                                  {"", false}});
+}
+
+TEST(RoomHeader, ForumRoom) {
+  LogRunState state;
+  ParseRoomHeader(RoomHeader("FGALAQ", 3, kJapaneseRoom, "98/05/12"), state);
+  EXPECT_EQ(state.CurrentForum, "FGALAQ");
+  EXPECT_EQ(state.CurrentRoomNumber, 3);
+  EXPECT_EQ(state.CurrentRoomName, kJapaneseRoom);
+  EXPECT_EQ(state.ReceivedText, "by localhost; Tue, 12 May 1998 00:00:00 +0900");
+}
+
+TEST(RoomHeader, PatioRoomsAndOddLayouts) {
+  struct Case {
+    std::string line;
+    std::string owner;
+    std::string forum;
+    int number;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {RoomHeader("", 12, "Chat", "98/05/10"), "GHD09012", "Patio.GHD09012", 12, "Chat"},
+      // Before any owner line the Patio has no owner yet.
+      {RoomHeader("", 1, "Chat", "98/05/10"), "", "Patio.", 1, "Chat"},
+      // Two blanks before "MES(": the word that starts with it is the forum.
+      {"-  MES(07) Notes                          98/05/10 -", "x", "MES(07)", 7, "Notes"},
+      {"- FGALAQ    MES(ab) Notes                 98/05/10 -", "x", "FGALAQ", 0, "Notes"},
+      // A name that leaves no room for itself is empty.
+      {"- FGALAQ MES(04) 98/05/10 -", "x", "FGALAQ", 4, ""},
+  };
+  for (const auto& c : cases) {
+    LogRunState state;
+    state.PatioOwner = c.owner;
+    ParseRoomHeader(c.line, state);
+    EXPECT_EQ(state.CurrentForum, c.forum) << c.line;
+    EXPECT_EQ(state.CurrentRoomNumber, c.number) << c.line;
+    EXPECT_EQ(state.CurrentRoomName, c.name) << c.line;
+    EXPECT_EQ(state.ReceivedText, "by localhost; Sun, 10 May 1998 00:00:00 +0900") << c.line;
+  }
+}
+
+TEST(RoomHeader, UnreadableDatesEndTheRun) {
+  LogRunState state;
+  EXPECT_EQ(ConversionMessage([&] { ParseRoomHeader(RoomHeader("F", 1, "R", "98/02/30"), state); }),
+            FormatMessage(sjis::kErrNotDate, "1998/02/30"));
+  EXPECT_EQ(ConversionMessage([&] { ParseRoomHeader(RoomHeader("F", 1, "R", "yy/mm/dd"), state); }),
+            FormatMessage(sjis::kErrNotInteger, "yy"));
+  // Shorter than the date field: the date is read from the line's start.
+  EXPECT_EQ(ConversionMessage([&] { ParseRoomHeader("- MES( -", state); }),
+            FormatMessage(sjis::kErrNotInteger, "- "));
+}
+
+// ------------------------------------------------------------------ forum messages
+
+TEST(ForumHeader, Recognition) {
+  const std::string tail = " GHC05678 handle                        subject";
+  ExpectRecogniser(IsForumHeader, {
+                                      {"0123/0456" + tail, true},
+                                      {"001/002" + tail, true},
+                                      {"000123/000456" + tail, true},
+                                      {ForumLine1(345, 5, "GHC05678", kJapaneseHandle, "xx"), true},
+                                      {"123/4567" + tail, false},
+                                      {"12/34" + tail, false},
+                                      {"0123/04x6" + tail, false},
+                                      {"0001234/0001234" + tail, false},
+                                      {"0123-0456" + tail, false},
+                                      {" 0123/0456" + tail, false},
+                                      {"0123/0456/" + tail, false},
+                                      {("0123/0456" + tail).substr(0, 39), false},
+                                      {"", false},
+                                  });
+}
+
+TEST(ForumHeader, FieldsOfAReply) {
+  LogMessage m;
+  m.MessageNumber = -1;
+  ASSERT_TRUE(ParseForumHeader(ForumLine1(346, 5, "GHD09012", kJapaneseHandle, "  Re: scopes  "),
+                               ForumLine2("98/05/11", "23:02", "00345\x82\xd6"), kDomain, m));
+  EXPECT_EQ(m.MessageNumber, 346);
+  EXPECT_EQ(m.ReplyToNumber, 345);
+  EXPECT_EQ(m.FromAddress, "<GHD09012@test.example>");
+  EXPECT_EQ(m.AuthorName, kJapaneseHandle);
+  EXPECT_EQ(m.Subject, "Re: scopes");
+  EXPECT_EQ(m.Date, "Mon, 11 May 1998 23:02:00 +0900");
+}
+
+TEST(ForumHeader, ReplyNumberAndSubjectEdges) {
+  struct Case {
+    std::string line2;
+    int replyTo;
+  };
+  const std::vector<Case> cases = {
+      {ForumLine2("98/05/11", "23:02"), 0},                 // no third word
+      {ForumLine2("98/05/11", "23:02", "0120abc"), 120},    // k = 4 bytes of it
+      {ForumLine2("98/05/11", "23:02", "01"), 1},           // a shorter word is read whole
+      {ForumLine2("98/05/11", "23:02", "ab120"), 0},        // not a number
+      {"xxxx98/05/11 23:02 0077", 77},                      // the first four bytes are never read
+  };
+  for (const auto& c : cases) {
+    LogMessage m;
+    ASSERT_TRUE(ParseForumHeader(ForumLine1(120, 4, "GHB01234", "north", "s"), c.line2, kDomain, m)) << c.line2;
+    EXPECT_EQ(m.MessageNumber, 120);
+    EXPECT_EQ(m.ReplyToNumber, c.replyTo) << c.line2;
+  }
+  LogMessage m;
+  const std::string longSubject(100, 'S');
+  ASSERT_TRUE(ParseForumHeader(ForumLine1(1, 3, "ID", "h", longSubject), ForumLine2("98/05/11", "23:02"), kDomain, m));
+  EXPECT_EQ(m.Subject, std::string(80, 'S'));
+}
+
+TEST(ForumHeader, RejectionAndDateErrors) {
+  LogMessage m;
+  EXPECT_FALSE(ParseForumHeader("x/y text", "    98/05/11 23:02", kDomain, m));
+  const std::string line1 = ForumLine1(1, 4, "GHB01234", "h", "s");
+  EXPECT_EQ(ConversionMessage([&] { ParseForumHeader(line1, "    98/05/11 23:72", kDomain, m); }),
+            FormatMessage(sjis::kErrNotDateTime, "1998/05/11 23:72"));
+  // A header cut off by the end of the log: its second line reads empty.
+  EXPECT_EQ(ConversionMessage([&] { ParseForumHeader(line1, "", kDomain, m); }),
+            FormatMessage(sjis::kErrNotInteger, ""));
+}
+
+// ------------------------------------------------------------------ mail
+
+TEST(MailHeader, Recognition) {
+  const std::string good = MailLine1(1, "handle", "GHD09012", "98/05/11", "19:20");
+  ExpectRecogniser(IsMailHeader, {
+                                     {good, true},
+                                     {MailLine1(12, "INET GATE", "GHA00000", "98/05/11", "19:20"), true},
+                                     {MailLine1(1, "handle", "GHD09012", "98/05/11", ""), true},
+                                     {MailLine1(1, "h", "ID", "98/05/11", "").substr(0, 46) + "   ", true},
+                                     {MailLine1(0, "handle", "GHD09012", "98/05/11", "19:20"), false},
+                                     {"  x handle" + good.substr(10), false},
+                                     {MailLine1(1, "handle", "GHD09012", "98-05-11", "19:20"), false},
+                                     {MailLine1(1, "handle", "GHD09012", "98/05/1x", "19:20"), false},
+                                     {MailLine1(1, "handle", "GHD09012", "98/05/111", "19:20"), false},
+                                     {good.substr(0, 38), false},
+                                     {"", false},
+                                 });
+}
+
+TEST(MailHeader, Fields) {
+  LogMessage m;
+  m.MessageNumber = 77;
+  m.ReplyToNumber = 5;
+  ASSERT_TRUE(ParseMailHeader(MailLine1(1, kJapaneseHandle, "GHD09012", "98/05/11", "19:20"),
+                              MailLine2("  meeting " + std::string(90, 'x')), kDomain, m));
+  EXPECT_EQ(m.AuthorName, kJapaneseHandle);
+  EXPECT_EQ(m.FromAddress, "<GHD09012@test.example>");
+  EXPECT_EQ(m.Date, "Mon, 11 May 1998 19:20:00 +0900");
+  EXPECT_EQ(m.Subject, "meeting " + std::string(70, 'x'));  // 80 bytes from the mark, trimmed
+  EXPECT_EQ(m.ReplyToNumber, 0);
+  EXPECT_EQ(m.MessageNumber, 77);  // mail leaves the forum's number alone
+}
+
+TEST(MailHeader, RejectionAndDateErrors) {
+  LogMessage m;
+  const std::string line1 = MailLine1(1, "handle", "GHD09012", "98/05/11", "19:20");
+  EXPECT_FALSE(ParseMailHeader(line1, "    subject without its mark", kDomain, m));
+  EXPECT_FALSE(ParseMailHeader("-3 " + line1.substr(3), MailLine2("s"), kDomain, m));
+  EXPECT_EQ(ConversionMessage([&] {
+              ParseMailHeader(MailLine1(1, "h", "GHD09012", "98/05/11", "7pm"), MailLine2("s"), kDomain, m);
+            }),
+            FormatMessage(sjis::kErrNotDateTime, "1998/05/11 7pm"));
+}
+
+// ------------------------------------------------------------------ prompts
+
+TEST(CommandPrompt, Recognition) {
+  const std::string prompt(sjis::kPromptMark);
+  const std::string info(sjis::kInformation);
+  ExpectRecogniser(IsCommandPrompt, {
+                                        {prompt, true},
+                                        {prompt + "MES 12", true},
+                                        {prompt + "GO FGALAQ", true},
+                                        {prompt + "RD 345:", true},
+                                        {"PATIO(N)>", true},
+                                        {"PATIO(N)>E", true},
+                                        {"text " + info + " text", true},
+                                        {info, true},
+                                        {prompt + "\x82\xa0", false},   // Japanese after the mark
+                                        {prompt + "RD 345-", false},    // punctuation
+                                        {" " + prompt, false},
+                                        {"PATIO(N)> ?", false},
+                                        {"patio(n)>", false},
+                                        {"", false},
+                                        // "■" (81 A1) found only across a character boundary.
+                                        {"\x88\x81" + info.substr(1), false},
+                                    });
+}
+
+TEST(MailMenu, OnlyTheWholeLine) {
+  const std::string menu(sjis::kMailMenu);
+  ASSERT_EQ(menu.size(), 75u);
+  ExpectRecogniser(IsMailMenu, {{menu, true}, {menu + " ", false}, {menu.substr(1), false}, {"", false}});
+}
+
+TEST(RunState, StartValues) {
+  LogRunState state;
+  EXPECT_EQ(state.SectionKind, LogSection::None);
+  EXPECT_FALSE(state.InBody);
+  EXPECT_EQ(state.CurrentRoomName, sjis::kUnknownRoomName);
+  EXPECT_EQ(state.CurrentRoomName.size(), 16u);
+  EXPECT_EQ(state.CurrentRoomNumber, 0);
+  EXPECT_TRUE(state.PatioOwner.empty() && state.CurrentForum.empty() && state.Newsgroup.empty() &&
+              state.RoomHeaderLine.empty() && state.ReceivedText.empty());
+}
+
+}  // namespace
+}  // namespace lw

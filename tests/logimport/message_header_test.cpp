@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "logimport/message_header.h"
+#include "platform/file_io.h"
+#include "tests/logimport/log_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace lw {
+namespace {
+
+using namespace testlog;
+
+struct Written {
+  std::string text;      // what the header writer appended
+  std::string nextLine;  // what the log gives after it
+};
+
+// Writes one header block into a fresh import file; `logRest` is what the
+// log holds after the message's two header lines.
+Written WriteBlock(LogMessage message, const LogRunState& state, const Settings& settings,
+                   const std::string& logRest = "body\r\n") {
+  TempDir dir;
+  LineReader log(dir.Write("rest.log", logRest));
+  {
+    OutputFile out(dir.Path("out.txt"), OpenMode::Append);
+    WriteMessageHeader(message, state, settings, "test.example", log, out);
+    out.Close();
+  }
+  Written w;
+  w.text = dir.Read("out.txt");
+  log.ReadLine(w.nextLine);
+  return w;
+}
+
+LogRunState ForumRoom() {
+  LogRunState state;
+  state.SectionKind = LogSection::Forum;
+  state.CurrentForum = "FGALAQ";
+  state.CurrentRoomNumber = 3;
+  state.CurrentRoomName = std::string(kJapaneseRoom);
+  state.Newsgroup = "Nifty.FGALAQ.3";
+  state.RoomHeaderLine = RoomHeader("FGALAQ", 3, kJapaneseRoom, "98/05/12");
+  state.ReceivedText = "by localhost; Tue, 12 May 1998 00:00:00 +0900";
+  return state;
+}
+
+LogMessage ForumReply() {
+  LogMessage m;
+  m.MessageNumber = 346;
+  m.ReplyToNumber = 345;
+  m.FromAddress = "<GHD09012@test.example>";
+  m.AuthorName = std::string(kJapaneseHandle);
+  m.Date = "Mon, 11 May 1998 23:02:00 +0900";
+  m.Subject = "Re: scopes";
+  m.HeaderLine1 = "H1";
+  m.HeaderLine2 = "H2";
+  return m;
+}
+
+LogRunState MailSection() {
+  LogRunState state = ForumRoom();
+  state.SectionKind = LogSection::Mail;
+  state.ReceivedText = "by localhost; Mon, 11 May 1998 19:20:00 +0900";
+  return state;
+}
+
+LogMessage Mail(std::string_view handle) {
+  LogMessage m = ForumReply();
+  m.ReplyToNumber = 0;
+  m.AuthorName = std::string(handle);
+  m.Date = "Mon, 11 May 1998 19:20:00 +0900";
+  m.Subject = "meeting";
+  return m;
+}
+
+Settings FreshUser() {
+  Settings s;
+  s.MyID = "GHB01234";
+  return s;
+}
+
+TEST(HeaderBlock, ForumReplyForAFreshUser) {
+  const std::string expected = Lines({
+      "From <GHD09012@test.example> Mon, 11 May 1998 23:02:00 +0900",
+      "Recieved: by localhost; Tue, 12 May 1998 00:00:00 +0900",
+      "Date: Mon, 11 May 1998 23:02:00 +0900",
+      Cat({"From: ", kJapaneseHandle, " <GHD09012@test.example>"}),
+      "Subject: Re: scopes",
+      "MIME-Version: 1.0",
+      "Content-Type: text/plain; charset=shift_jis",
+      "Message-Id: <Nifty.FGALAQ.3.346@test.example>",
+      "In-Reply-To: <Nifty.FGALAQ.3.345@test.example>",
+      "X-Newsgroups: Nifty.FGALAQ.3",
+      "X-NewsReader: Logwright Version 1.2b",
+      "X-NIFTY-Nntp-Forum: FGALAQ",
+      Cat({"X-NIFTY-Nntp-Mesname: ", kJapaneseRoom}),
+      "X-NIFTY-Nntp-Number: 3 346",
+  });
+  Written w = WriteBlock(ForumReply(), ForumRoom(), FreshUser());
+  EXPECT_EQ(w.text, expected);
+  EXPECT_EQ(w.nextLine, "body");  // the log is not touched
+}
+
+TEST(HeaderBlock, MailForAFreshUser) {
+  const std::string expected = Lines({
+      "From <GHD09012@test.example> Mon, 11 May 1998 19:20:00 +0900",
+      "Recieved: by localhost; Mon, 11 May 1998 19:20:00 +0900",
+      "Date: Mon, 11 May 1998 19:20:00 +0900",
+      "From: usagi <GHD09012@test.example>",
+      "Subject: meeting",
+      "MIME-Version: 1.0",
+      "Content-Type: text/plain; charset=shift_jis",
+      "X-Mailer: Logwright Version 1.2b",
+      "To: GHB01234@test.example",
+  });
+  Settings everything = FreshUser();
+  everything.References = everything.RichSubject = true;  // neither touches mail
+  for (const Settings& s : {FreshUser(), everything}) {
+    Written w = WriteBlock(Mail("usagi"), MailSection(), s);
+    EXPECT_EQ(w.text, expected);
+    EXPECT_EQ(w.nextLine, "body");
+  }
+}
+
+TEST(HeaderBlock, BeforeAnySectionWithTheServiceHeader) {
+  LogRunState none;  // start values: no section, no Received text yet
+  Settings s = FreshUser();
+  s.NiftyHeader = true;
+  const std::string expected = Lines({
+      "From <GHD09012@test.example> Mon, 11 May 1998 23:02:00 +0900",
+      "Recieved: ",
+      "Date: Mon, 11 May 1998 23:02:00 +0900",
+      Cat({"From: ", kJapaneseHandle, " <GHD09012@test.example>"}),
+      "Subject: Re: scopes",
+      "MIME-Version: 1.0",
+      "Content-Type: text/plain; charset=shift_jis",
+      "",
+      "H1",
+      "H2",
+      "",
+  });
+  EXPECT_EQ(WriteBlock(ForumReply(), none, s).text, expected);
+}
+
+TEST(HeaderBlock, ServiceHeaderOfAForumMessageCarriesTheRoomLine) {
+  Settings s = FreshUser();
+  s.NiftyHeader = true;
+  const std::string text = WriteBlock(ForumReply(), ForumRoom(), s).text;
+  const std::string tail = Lines({"X-NIFTY-Nntp-Number: 3 346", "", ForumRoom().RoomHeaderLine, "H1", "H2", ""});
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST(HeaderBlock, EachSwitchOfAForumReply) {
+  struct Case {
+    const char* name;
+    std::function<void(Settings&, LogMessage&)> change;
+    std::vector<std::string> present;  // whole lines
+    std::vector<std::string> absent;   // line prefixes
+  };
+  const std::vector<Case> cases = {
+      {"References on", [](Settings& s, LogMessage&) { s.References = true; },
+       {"In-Reply-To: <Nifty.FGALAQ.3.345@test.example>", "References: <Nifty.FGALAQ.3.345@test.example>"}, {}},
+      {"InReplyTo off", [](Settings& s, LogMessage&) { s.InReplyTo = false; }, {}, {"In-Reply-To:", "References:"}},
+      {"no reply", [](Settings& s, LogMessage& m) { s.References = true; m.ReplyToNumber = 0; },
+       {"Message-Id: <Nifty.FGALAQ.3.346@test.example>"}, {"In-Reply-To:", "References:"}},
+      {"Newsgroups off", [](Settings& s, LogMessage&) { s.Newsgroups = false; s.NewsLower = true; }, {},
+       {"X-Newsgroups:", "Newsgroups:"}},
+      {"NewsX off", [](Settings& s, LogMessage&) { s.NewsX = false; }, {"Newsgroups: Nifty.FGALAQ.3"},
+       {"X-Newsgroups:"}},
+      {"NewsLower on", [](Settings& s, LogMessage&) { s.NewsLower = true; },
+       {"X-Newsgroups: nifty.fgalaq.3", "Message-Id: <Nifty.FGALAQ.3.346@test.example>",
+        "In-Reply-To: <Nifty.FGALAQ.3.345@test.example>"},
+       {"X-Newsgroups: Nifty"}},
+      {"Forum off", [](Settings& s, LogMessage&) { s.Forum = false; }, {"X-NIFTY-Nntp-Number: 3 346"},
+       {"X-NIFTY-Nntp-Forum:"}},
+      {"RoomName off", [](Settings& s, LogMessage&) { s.RoomName = false; }, {"X-NIFTY-Nntp-Forum: FGALAQ"},
+       {"X-NIFTY-Nntp-Mesname:"}},
+      {"RoomNumber off", [](Settings& s, LogMessage&) { s.RoomNumber = false; }, {}, {"X-NIFTY-Nntp-Number:"}},
+      {"RichSubject on", [](Settings& s, LogMessage&) { s.RichSubject = true; },
+       {"Subject: [FGALAQ:3:346] Re: scopes"}, {}},
+      {"RichSubject with an empty subject", [](Settings& s, LogMessage& m) { s.RichSubject = true; m.Subject.clear(); },
+       {"Subject: [FGALAQ:3:346] "}, {}},
+      {"RichSubject and NoDupRe", [](Settings& s, LogMessage& m) {
+         s.RichSubject = s.NoDupRe = true;
+         m.Subject = "RE:Re^2: scopes";
+       },
+       {"Subject: [FGALAQ:3:346] Re: scopes"}, {}},
+      {"NoDupRe off keeps the prefixes", [](Settings&, LogMessage& m) { m.Subject = "RE:Re^2: scopes"; },
+       {"Subject: RE:Re^2: scopes"}, {}},
+  };
+  for (const auto& c : cases) {
+    Settings s = FreshUser();
+    LogMessage m = ForumReply();
+    c.change(s, m);
+    const std::string text = WriteBlock(m, ForumRoom(), s).text;
+    for (const auto& line : c.present) EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << c.name << ": " << line;
+    for (const auto& prefix : c.absent) {
+      EXPECT_EQ(text.find("\n" + prefix), std::string::npos) << c.name << ": " << prefix;
+    }
+    EXPECT_EQ(text.find("X-Mailer:"), std::string::npos) << c.name;
+    EXPECT_EQ(text.find("\nTo:"), std::string::npos) << c.name;
+  }
+}
+
+TEST(HeaderBlock, GatewayMailCopiesTheInternetHeader) {
+  const std::string rest = Lines({"----- Internet Header -----", "Date: Tue, 12 May 1998 09:14:52 +0900",
+                                  "From: K <k@example.jp>", "", "first body line"});
+  Settings s = FreshUser();
+  s.NiftyHeader = true;
+  Written w = WriteBlock(Mail("INET GATE"), MailSection(), s, rest);
+  EXPECT_EQ(w.text, Lines({
+                        "From <GHD09012@test.example> Mon, 11 May 1998 19:20:00 +0900",
+                        "Recieved: by localhost; Mon, 11 May 1998 19:20:00 +0900",
+                        "Subject: meeting",
+                        "MIME-Version: 1.0",
+                        "Content-Type: text/plain; charset=shift_jis",
+                        "X-Mailer: Logwright Version 1.2b",
+                        "Date: Tue, 12 May 1998 09:14:52 +0900",
+                        "From: K <k@example.jp>",
+                        "",
+                        "",
+                        "H1",
+                        "H2",
+                        "",
+                    }));
+  EXPECT_EQ(w.nextLine, "first body line");
+}
+
+TEST(HeaderBlock, GatewayCopyRunsToTheEndOfTheLog) {
+  Written w = WriteBlock(Mail("INET GATE"), MailSection(), FreshUser(), Lines({"skipped", "X-A: 1", "X-B: 2"}));
+  const std::string tail = Lines({"X-Mailer: Logwright Version 1.2b", "X-A: 1", "X-B: 2", ""});
+  EXPECT_EQ(w.text.substr(w.text.size() - tail.size()), tail);
+  // Only the exact handle is the gateway.
+  EXPECT_NE(WriteBlock(Mail("INET GATE "), MailSection(), FreshUser()).text.find("To: GHB01234@test.example"),
+            std::string::npos);
+  // In a forum room the gateway's name is just a handle.
+  Written forum = WriteBlock(Mail("INET GATE"), ForumRoom(), FreshUser());
+  EXPECT_NE(forum.text.find("Date: "), std::string::npos);
+  EXPECT_EQ(forum.nextLine, "body");
+}
+
+TEST(NormalizeRe, FoldsStackedReplyPrefixes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Re: Re: RE: scopes", "Re: scopes"},
+      {"RE:", "Re: "},
+      {"re :x", "Re: x"},
+      {"Re^2: scopes", "Re: scopes"},
+      {"Re[2]: scopes", "Re: scopes"},
+      {"Re[10]: scopes", "Re[10]: scopes"},
+      {"Re: Re[10]: scopes", "Re: Re[10]: scopes"},
+      {"Read: this", "Re: this"},
+      {"Reply: this", "Re: this"},
+      {"scopes", "scopes"},
+      {"Re\x81\x46 scopes", "Re\x81\x46 scopes"},  // a full-width colon is no prefix
+      {"Re", "Re"},
+      {"", ""},
+      {"Re:\t\x01  x", "Re: x"},
+  };
+  for (const auto& [in, out] : cases) {
+    std::string subject = in;
+    NormalizeRe(subject);
+    EXPECT_EQ(subject, out) << in;
+  }
+}
+
+}  // namespace
+}  // namespace lw
