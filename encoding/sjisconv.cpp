@@ -1,5 +1,6 @@
 #include "encoding/sjisconv.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -24,23 +25,6 @@ std::uint64_t Load8(const Byte* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
-}
-
-// True when all eight bytes lie in 0x20..0x7F: plain ASCII that no step
-// changes while neither mode is on.
-bool AllPrintable(std::uint64_t v) {
-  if (v & kHighBits) return false;
-  // With bit 7 clear, adding 0x60 sets bit 7 exactly for the bytes >= 0x20
-  // and cannot carry into the next byte.
-  return ((v + 0x6060606060606060ULL) & kHighBits) == kHighBits;
-}
-
-// Length of the run of bytes 0x20..0x7F starting at `p`.
-std::size_t PrintableRun(const Byte* p, std::size_t n) {
-  std::size_t i = 0;
-  while (i + 8 <= n && AllPrintable(Load8(p + i))) i += 8;
-  while (i < n && p[i] >= 0x20 && p[i] < 0x80) ++i;
-  return i;
 }
 
 bool EndsDetectionLine(Byte b) { return b == 0x0D || b == 0x0A || b == 0x1A; }
@@ -89,7 +73,7 @@ Code Detect(const Byte* s, std::size_t n) {
 // JIS X 0208 row/cell arithmetic. The second byte is not range-checked by
 // either step, so this must give the formula's result for any j2; C++'s
 // truncating division and remainder are exactly what it asks for.
-void JisToSjis(int j1, int j2, Byte* out) {
+void JisToSjisSlow(int j1, int j2, Byte* out) {
   int d = (j1 - 0x21) * 94 + (j2 - 0x21);
   int first = d / 188 + 0x81;
   if (first > 0x9F) first += 0x40;
@@ -99,14 +83,55 @@ void JisToSjis(int j1, int j2, Byte* out) {
   out[1] = static_cast<Byte>(second);
 }
 
-bool InRange(Byte b, Byte lo, Byte hi) { return b >= lo && b <= hi; }
+// For a second byte within 0x21..0x7E the same arithmetic splits into a
+// first byte that depends on j1 alone and a second byte that depends on j2
+// and the parity of j1: two small tables instead of a division per character.
+struct PairTables {
+  Byte first[128];
+  Byte second[2][128];
+};
 
-// Moves a run of unchanged bytes from the read to the write cursor.
-void Keep(Byte* s, std::size_t& r, std::size_t& w, std::size_t len) {
-  if (w != r) std::memmove(s + w, s + r, len);
-  r += len;
-  w += len;
+constexpr PairTables MakePairTables() {
+  PairTables t{};
+  for (int j1 = 0x21; j1 <= 0x7E; ++j1) {
+    int first = (j1 - 0x21) / 2 + 0x81;
+    t.first[j1] = static_cast<Byte>(first > 0x9F ? first + 0x40 : first);
+  }
+  for (int j2 = 0x21; j2 <= 0x7E; ++j2) {
+    for (int odd = 0; odd < 2; ++odd) {
+      int second = (odd ? 94 : 0) + (j2 - 0x21) + 0x40;
+      t.second[odd][j2] = static_cast<Byte>(second > 0x7E ? second + 1 : second);
+    }
+  }
+  return t;
 }
+constexpr PairTables kPairs = MakePairTables();
+
+// j1 lies in 0x21..0x7E.
+inline void JisToSjis(int j1, int j2, Byte* out) {
+  if (static_cast<unsigned>(j2 - 0x21) < 94u) {
+    out[0] = kPairs.first[j1];
+    out[1] = kPairs.second[(j1 - 0x21) & 1][j2];
+  } else {
+    JisToSjisSlow(j1, j2, out);
+  }
+}
+
+// What the fast loops may do with a byte without the full step: copy it
+// (below 0x80 and neither 0x00, SO, SI nor ESC), or, in EUC, take it as the
+// first byte of a pair (0xA1..0xFE). Anything else goes through the step.
+enum : Byte { kOther = 0, kPlain = 1, kEucFirst = 2 };
+
+constexpr std::array<Byte, 256> MakeByteClasses() {
+  std::array<Byte, 256> c{};
+  for (int b = 1; b < 0x80; ++b) c[b] = kPlain;
+  c[0x0E] = c[0x0F] = c[0x1B] = kOther;
+  for (int b = 0xA1; b <= 0xFE; ++b) c[b] = kEucFirst;
+  return c;
+}
+constexpr std::array<Byte, 256> kByteClass = MakeByteClasses();
+
+bool InRange(Byte b, Byte lo, Byte hi) { return b >= lo && b <= hi; }
 
 }  // namespace
 
@@ -130,11 +155,8 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
   if (code == Code::Jis) {
     while (r < n) {
       if (!kanjiMode_ && !kanaMode_) {
-        std::size_t run = PrintableRun(s + r, n - r);
-        if (run) {
-          Keep(s, r, w, run);
-          continue;
-        }
+        while (r < n && kByteClass[s[r]] == kPlain) s[w++] = s[r++];
+        if (r == n) break;
       } else if (kanjiMode_) {
         // The body of a kanji run: pairs whose first byte is a JIS row.
         while (r + 1 < n && InRange(s[r] & 0x7F, 0x21, 0x7E)) {
@@ -209,15 +231,21 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
   } else {
     while (r < n) {
       if (!kanaMode_) {
-        std::size_t run = PrintableRun(s + r, n - r);
-        if (run) {
-          Keep(s, r, w, run);
-          continue;
-        }
-        while (r + 1 < n && InRange(s[r], 0xA1, 0xFE)) {
-          JisToSjis(s[r] & 0x7F, s[r + 1] & 0x7F, s + w);
-          r += 2;
-          w += 2;
+        // Text and line ends interleave with kanji runs every few bytes, so
+        // one loop takes both; anything else goes to the full step below.
+        while (r + 1 < n) {
+          Byte b = s[r];
+          Byte cls = kByteClass[b];
+          if (cls == kEucFirst) {
+            JisToSjis(b & 0x7F, s[r + 1] & 0x7F, s + w);
+            r += 2;
+            w += 2;
+          } else if (cls == kPlain) {
+            s[w++] = b;
+            ++r;
+          } else {
+            break;
+          }
         }
         if (r == n) break;
       }

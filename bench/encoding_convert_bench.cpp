@@ -1,0 +1,266 @@
+// Throughput of TAutoSjisConv::Convert on EUC-JP and ISO-2022-JP mail text,
+// next to nkf -s and iconv -t CP932 on the same files in the same run.
+//
+//   encoding_convert_bench [--mb N] [--runs N] [--data DIR] [--keep]
+//
+// Writes DIR/encoding_euc.txt and DIR/encoding_jis.txt (N MB each, default
+// 100) and removes them at the end unless --keep is given.
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "encoding/sjisconv.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// One JIS X 0208 character as its row and cell bytes (0x21..0x7E each).
+struct Jis {
+  unsigned char j1, j2;
+};
+
+// Mail-like Japanese: mostly hiragana and level-1 kanji, some katakana and
+// punctuation, with ASCII words, numbers and addresses mixed in, empty lines
+// and pure ASCII lines (quotes, signatures), CR LF line ends.
+class TextMaker {
+ public:
+  explicit TextMaker(unsigned seed) : rng_(seed) {
+    for (int j1 = 0x30; j1 <= 0x4E; ++j1)
+      for (int j2 = 0x21; j2 <= 0x7E; ++j2) kanji_.push_back({static_cast<unsigned char>(j1), static_cast<unsigned char>(j2)});
+    for (int j2 = 0x21; j2 <= 0x73; ++j2) hiragana_.push_back({0x24, static_cast<unsigned char>(j2)});
+    for (int j2 = 0x21; j2 <= 0x76; ++j2) katakana_.push_back({0x25, static_cast<unsigned char>(j2)});
+    punctuation_ = {{0x21, 0x22}, {0x21, 0x23}, {0x21, 0x56}, {0x21, 0x57}, {0x21, 0x21}, {0x21, 0x29}};
+  }
+
+  // Appends one line to both texts, CR LF included.
+  void Line(std::string& euc, std::string& jis) {
+    int kind = Pick(100);
+    if (kind < 6) {
+      // empty line
+    } else if (kind < 20) {
+      AsciiRun(euc, jis, 20 + Pick(50));
+    } else {
+      int segments = 1 + Pick(3);
+      for (int s = 0; s < segments; ++s) {
+        JapaneseRun(euc, jis, 4 + Pick(20));
+        if (Pick(3) == 0) AsciiRun(euc, jis, 3 + Pick(15));
+      }
+    }
+    euc += "\r\n";
+    jis += "\r\n";
+  }
+
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+  void AsciiRun(std::string& euc, std::string& jis, int length) {
+    static const char* words[] = {"the", "Datula", "NIFTY", "FORUM", "mail", "http://www.example.jp/", "2024/06/12",
+                                  "OK", "Re:", "PC-9801", "MES(12)", "1234", "test", "user@example.com", "(^_^)"};
+    std::string run = " ";
+    while (static_cast<int>(run.size()) < length) {
+      run += words[Pick(sizeof words / sizeof *words)];
+      run += ' ';
+    }
+    euc += run;
+    jis += run;
+  }
+
+  void JapaneseRun(std::string& euc, std::string& jis, int length) {
+    jis += "\x1B$B";
+    for (int i = 0; i < length; ++i) {
+      int r = Pick(100);
+      const std::vector<Jis>& set = r < 40 ? kanji_ : r < 85 ? hiragana_ : r < 96 ? katakana_ : punctuation_;
+      Jis c = set[Pick(static_cast<int>(set.size()))];
+      euc += static_cast<char>(c.j1 | 0x80);
+      euc += static_cast<char>(c.j2 | 0x80);
+      jis += static_cast<char>(c.j1);
+      jis += static_cast<char>(c.j2);
+    }
+    jis += "\x1B(B";
+  }
+
+  std::mt19937 rng_;
+  std::vector<Jis> kanji_, hiragana_, katakana_, punctuation_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// Wall-clock seconds of `argv` reading `input` on stdin, output to /dev/null.
+double RunTool(const std::vector<std::string>& argv, const std::string& input) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  auto start = Clock::now();
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  auto end = Clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed on " + input);
+  return Seconds(start, end);
+}
+
+std::string IconvInProcess(const char* from, const std::string& in, double& seconds) {
+  iconv_t cd = iconv_open("CP932", from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
+  std::string out(in.size() + 16, '\0');
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char* dst = out.data();
+  size_t dstLeft = out.size();
+  auto start = Clock::now();
+  size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  seconds = Seconds(start, Clock::now());
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1)) throw std::runtime_error(std::string("iconv(3) failed on ") + from);
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+double MBps(std::size_t bytes, double seconds) { return static_cast<double>(bytes) / seconds / 1e6; }
+
+void BenchOne(const char* label, const char* iconvName, const std::string& path, int runs) {
+  std::string data;
+  {
+    std::ifstream in(path, std::ios::binary);
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t n = data.size();
+
+  double copyBest = 1e9, convertBest = 1e9, nkfBest = 1e9, iconvBest = 1e9, iconv3Best = 1e9;
+  std::string converted;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = Clock::now();
+    std::string copy(data);
+    auto t1 = Clock::now();
+    copyBest = std::min(copyBest, Seconds(t0, t1));
+    if (copy.size() != n) std::abort();
+
+    lw::TAutoSjisConv conv;
+    t0 = Clock::now();
+    converted = conv.Convert(data);
+    t1 = Clock::now();
+    convertBest = std::min(convertBest, Seconds(t0, t1));
+  }
+  for (int i = 0; i < runs; ++i) {
+    nkfBest = std::min(nkfBest, RunTool({"nkf", "-s"}, path));
+    iconvBest = std::min(iconvBest, RunTool({"iconv", "-f", iconvName, "-t", "CP932"}, path));
+    double s = 0;
+    std::string reference = IconvInProcess(iconvName, data, s);
+    iconv3Best = std::min(iconv3Best, s);
+    if (i == 0 && reference != converted) {
+      std::printf("  WARNING: Convert output differs from iconv's CP932 output\n");
+    }
+  }
+
+  double convert = MBps(n, convertBest);
+  std::printf("%s: %.1f MB in, %.1f MB out (best of %d)\n", label, n / 1e6, converted.size() / 1e6, runs);
+  std::printf("  copy of the text (limit)   %8.1f MB/s\n", MBps(n, copyBest));
+  std::printf("  Convert                    %8.1f MB/s\n", convert);
+  std::printf("  nkf -s                     %8.1f MB/s   Convert is %5.1fx (target >= 10x)\n", MBps(n, nkfBest),
+              convert / MBps(n, nkfBest));
+  std::printf("  iconv -f %-11s -t CP932 %6.1f MB/s   Convert is %5.1fx (target >= 2x)\n", iconvName,
+              MBps(n, iconvBest), convert / MBps(n, iconvBest));
+  std::printf("  iconv(3) in process        %8.1f MB/s   Convert is %5.1fx\n", MBps(n, iconv3Best),
+              convert / MBps(n, iconv3Best));
+}
+
+// A text that is almost all escapes: deleting them one by one in place
+// would be quadratic; the time per byte must not grow with the length.
+void BenchEscapes(int runs) {
+  std::printf("escape-heavy ISO-2022-JP (ESC $ B, one kanji, ESC ( B, one letter):\n");
+  for (std::size_t mb : {1, 10}) {
+    std::string unit = "\x1B$B\x30\x21\x1B(Ba";
+    std::string text;
+    text.reserve(mb * 1000000 + unit.size());
+    while (text.size() < mb * 1000000) text += unit;
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+      lw::TAutoSjisConv conv;
+      auto t0 = Clock::now();
+      std::string out = conv.Convert(text);
+      best = std::min(best, Seconds(t0, Clock::now()));
+      if (out.size() != text.size() / unit.size() * 3) std::abort();
+    }
+    std::printf("  %2zu MB                      %8.1f MB/s\n", mb, MBps(text.size(), best));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t mb = 100;
+  int runs = 3;
+  bool keep = false;
+  std::string dir = std::string(LOGWRIGHT_SOURCE_DIR) + "/bench/data";
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--mb" && i + 1 < argc) mb = std::strtoul(argv[++i], nullptr, 10);
+    else if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
+    else if (a == "--data" && i + 1 < argc) dir = argv[++i];
+    else if (a == "--keep") keep = true;
+    else {
+      std::fprintf(stderr, "usage: %s [--mb N] [--runs N] [--data DIR] [--keep]\n", argv[0]);
+      return 2;
+    }
+  }
+  try {
+    std::filesystem::create_directories(dir);
+    const std::string eucPath = dir + "/encoding_euc.txt";
+    const std::string jisPath = dir + "/encoding_jis.txt";
+    {
+      std::string euc, jis;
+      euc.reserve(mb * 1000000 + 4096);
+      jis.reserve(mb * 1000000 * 5 / 4 + 4096);
+      TextMaker maker(12345);
+      while (euc.size() < mb * 1000000) maker.Line(euc, jis);
+      WriteFile(eucPath, euc);
+      // The same lines, cut to the same size.
+      std::size_t cut = jis.rfind("\r\n", mb * 1000000);
+      jis.resize(cut + 2);
+      WriteFile(jisPath, jis);
+    }
+    BenchOne("EUC-JP", "EUC-JP", eucPath, runs);
+    BenchOne("ISO-2022-JP", "ISO-2022-JP", jisPath, runs);
+    BenchEscapes(runs);
+    if (!keep) {
+      std::filesystem::remove(eucPath);
+      std::filesystem::remove(jisPath);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "encoding_convert_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
