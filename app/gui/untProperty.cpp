@@ -97,6 +97,10 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* pa
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setGeometry(kMargin, kMargin, kClientWidth - 2 * kMargin,
                             kClientHeight - kButtonBar - kMargin);
+  // Four captions share the width of a small dialog: tabs as tight as the
+  // style allows, none hidden behind scroll arrows.
+  PageControl1->setUsesScrollButtons(false);
+  PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 2px; }"));
   BuildNiftyTab();
   BuildDatulaTab();
   BuildHeaderTab();

@@ -1,0 +1,125 @@
+// memStatus keeps the list in memory and shows it on Flush: whatever the
+// order of additions, replacements, appends and flushes, the widget must end
+// up showing exactly the list that a plain in-memory list holds.
+#include <QObject>
+#include <QTest>
+#include <random>
+
+#include "app/gui/gui_support.h"
+#include "app/gui/status_memo.h"
+#include "app/status_list.h"
+#include "tests/gui/gui_test_support.h"
+
+namespace lw::gui::testing {
+namespace {
+
+QString Shown(const MemoryStatusList& list) {
+  QStringList lines;
+  for (const std::string& line : list.lines()) lines.append(FromSjis(line));
+  return lines.join(QLatin1Char('\n'));
+}
+
+// 変換 (ends in a double-byte character), and a lone mark.
+const std::string kJapanese = "\x95\xcf\x8a\xb7";
+
+enum class Op { Add, Set, Append, Flush };
+struct Step {
+  Op op;
+  std::string text;
+};
+
+}  // namespace
+}  // namespace lw::gui::testing
+
+Q_DECLARE_METATYPE(std::vector<lw::gui::testing::Step>)
+
+namespace lw::gui::testing {
+
+class StatusMemoTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void matchesList_data() {
+    QTest::addColumn<std::vector<Step>>("steps");
+    QTest::newRow("empty line first") << std::vector<Step>{{Op::Add, ""}, {Op::Flush, ""}, {Op::Add, "a"}};
+    QTest::newRow("set on empty list adds") << std::vector<Step>{{Op::Set, "x"}, {Op::Add, "y"}};
+    QTest::newRow("append on empty list adds") << std::vector<Step>{{Op::Append, "*"}, {Op::Flush, ""},
+                                                                    {Op::Append, "*"}};
+    QTest::newRow("marks across flushes")
+        << std::vector<Step>{{Op::Add, kJapanese}, {Op::Add, ""},     {Op::Append, "*"}, {Op::Flush, ""},
+                             {Op::Append, "*"},    {Op::Flush, ""},   {Op::Append, "**"}, {Op::Add, "next"}};
+    QTest::newRow("shown line shortened")
+        << std::vector<Step>{{Op::Add, "abcdef"}, {Op::Flush, ""}, {Op::Set, "ab"}, {Op::Add, "c"}};
+    QTest::newRow("append after a double-byte end")
+        << std::vector<Step>{{Op::Add, kJapanese}, {Op::Flush, ""}, {Op::Append, kJapanese}, {Op::Flush, ""},
+                             {Op::Append, "!"}};
+    QTest::newRow("many lines in one flush")
+        << std::vector<Step>{{Op::Add, "1"}, {Op::Flush, ""}, {Op::Add, "2"}, {Op::Add, "3"}, {Op::Set, "3b"},
+                             {Op::Add, "4"}};
+  }
+
+  void matchesList() {
+    QFETCH(std::vector<Step>, steps);
+    TStatusMemo memo;
+    MemoryStatusList expected;
+    for (const Step& step : steps) Apply(step, memo, expected);
+    memo.Flush();
+    QCOMPARE(memo.toPlainText(), Shown(expected));
+    QCOMPARE(memo.GetLastStatusLine(), expected.GetLastStatusLine());
+    QCOMPARE(memo.LineCount(), expected.lines().size());
+  }
+
+  // A long mixed sequence with flushes at random moments.
+  void matchesListUnderRandomFlushes() {
+    std::mt19937 random(20240607);
+    TStatusMemo memo;
+    MemoryStatusList expected;
+    const std::vector<std::string> texts{"", "*", kJapanese, "abc", "\x81\x9a"};
+    for (int i = 0; i < 3000; ++i) {
+      const Op op = static_cast<Op>(random() % 4);
+      Apply({op, texts[random() % texts.size()]}, memo, expected);
+      if (op == Op::Flush) QCOMPARE(memo.toPlainText(), Shown(expected));
+    }
+    memo.Flush();
+    QCOMPARE(memo.toPlainText(), Shown(expected));
+  }
+
+  void widgetWaitsForFlush() {
+    TStatusMemo memo;
+    memo.AddStatusLine("first");
+    memo.Flush();
+    memo.AppendToLastStatusLine("***");
+    QVERIFY(memo.Pending());
+    QCOMPARE(memo.toPlainText(), QStringLiteral("first"));
+    memo.Flush();
+    QVERIFY(!memo.Pending());
+    QCOMPARE(memo.toPlainText(), QStringLiteral("first***"));
+  }
+
+ private:
+  static void Apply(const Step& step, TStatusMemo& memo, MemoryStatusList& expected) {
+    switch (step.op) {
+      case Op::Add:
+        memo.AddStatusLine(step.text);
+        expected.AddStatusLine(step.text);
+        break;
+      case Op::Set:
+        memo.SetLastStatusLine(step.text);
+        expected.SetLastStatusLine(step.text);
+        break;
+      case Op::Append:
+        memo.AppendToLastStatusLine(step.text);
+        expected.AppendToLastStatusLine(step.text);
+        break;
+      case Op::Flush:
+        memo.Flush();
+        break;
+    }
+  }
+};
+
+static const bool registered = RegisterTest<StatusMemoTest>();
+
+}  // namespace lw::gui::testing
+
+#include "status_memo_test.moc"
