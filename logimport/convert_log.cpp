@@ -50,8 +50,7 @@ void ConvertLog(ConversionContext& context) {
   std::string_view line;
   std::uint64_t nextProgress = kProgressStep;
 
-  while (!log.AtEnd()) {
-    log.ReadLine(line);
+  while (log.ReadLine(line)) {
 
     if (IsPatioPrompt(line)) {
       state.SectionKind = LogSection::Forum;

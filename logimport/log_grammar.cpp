@@ -44,10 +44,23 @@ std::string MailAddress(std::string_view userId, std::string_view mailDomain) {
   return address;
 }
 
-// Byte search, used as a cheap filter: a line that does not hold the bytes
-// anywhere cannot hold them on a character boundary.
-bool ContainsBytes(std::string_view text, std::string_view needle) {
-  return ::memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
+// Whether "■ information ■" occurs on a character boundary. Most lines of a
+// log are body text that passes here, so the scan looks for the mark's rare
+// second byte (0xA1) with memchr before it compares anything.
+bool ContainsInformationMark(std::string_view line) {
+  const std::string_view mark = sjis::kInformation;
+  if (line.size() < mark.size()) return false;
+  const char* const begin = line.data();
+  const char* const last = begin + (line.size() - mark.size());  // last possible start
+  const char* from = begin + 1;
+  while (from <= last + 1) {
+    const void* hit = std::memchr(from, mark[1], static_cast<std::size_t>(last + 1 - from + 1));
+    if (hit == nullptr) return false;
+    const char* start = static_cast<const char*>(hit) - 1;
+    if (std::memcmp(start, mark.data(), mark.size()) == 0) return CharFind(line, mark) != std::string_view::npos;
+    from = static_cast<const char*>(hit) + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -131,14 +144,20 @@ bool ParseForumHeader(std::string_view line1, std::string_view line2, std::strin
 }
 
 bool IsMailHeader(std::string_view line) {
-  if (line.size() < 39) return false;
-  long long position = 39;
-  std::string_view date = NextWord(' ', line, position);
-  if (date.size() != 8 || date[2] != '/' || date[5] != '/') return false;
+  const std::size_t n = line.size();
+  if (n < 39) return false;
+  // The word from byte 39 must be exactly yy/mm/dd. Checked in place rather
+  // than with NextWord, which would run to the end of every long body line.
+  std::size_t at = 38;
+  while (at < n - 1 && line[at] == ' ') ++at;
+  if (at >= n - 1 || n - at < 8) return false;
+  if (n - at > 8 && line[at + 8] != ' ') return false;
+  const std::string_view date = line.substr(at, 8);
+  if (date[2] != '/' || date[5] != '/') return false;
   static constexpr std::size_t kDigitAt[] = {0, 1, 3, 4, 6, 7};
   for (std::size_t i : kDigitAt)
     if (!IsDigit(date[i])) return false;
-  position = 1;
+  long long position = 1;
   return ParseDecimal(NextWord(' ', line, position)).value_or(0) != 0;
 }
 
@@ -163,8 +182,7 @@ bool ParseMailHeader(std::string_view line1, std::string_view line2, std::string
 }
 
 bool IsCommandPrompt(std::string_view line) {
-  if (ContainsBytes(line, sjis::kInformation) && CharFind(line, sjis::kInformation) != std::string_view::npos)
-    return true;
+  if (ContainsInformationMark(line)) return true;
   if (line.starts_with(sjis::kPromptMark)) return IsTypedCommand(line.substr(sjis::kPromptMark.size()));
   if (line.starts_with(kPatioPromptMark)) return IsTypedCommand(line.substr(kPatioPromptMark.size()));
   return false;

@@ -1,23 +1,45 @@
 #include "logimport/message_header.h"
 
+#include <charconv>
+
 #include "encoding/sjis_text.h"
 
 namespace lw {
 
 namespace {
 
-// "<group.number@domain>", the identifier of a message in a room.
-void AppendMessageId(std::string& line, std::string_view group, int number, std::string_view mailDomain) {
-  line.push_back('<');
-  line.append(group);
-  line.push_back('.');
-  line.append(std::to_string(number));
-  line.push_back('@');
-  line.append(mailDomain);
-  line.push_back('>');
-}
+// Collects the header block and hands it to the import file in one write.
+class HeaderBlock {
+ public:
+  HeaderBlock() { text_.reserve(1024); }
 
-void WriteGatewayHeader(LineReader& log, OutputFile& out) {
+  HeaderBlock& operator<<(std::string_view part) {
+    text_.append(part);
+    return *this;
+  }
+  HeaderBlock& operator<<(int number) {
+    char digits[16];
+    auto result = std::to_chars(digits, digits + sizeof digits, number);
+    text_.append(digits, result.ptr);
+    return *this;
+  }
+  void EndLine() { text_.append("\r\n"); }
+
+  // "<group.number@domain>", the identifier of a message in a room.
+  void MessageId(std::string_view group, int number, std::string_view mailDomain) {
+    *this << "<" << group << "." << number << "@" << mailDomain << ">";
+  }
+
+  void WriteTo(OutputFile& out) {
+    out.Write(text_);
+    text_.clear();
+  }
+
+ private:
+  std::string text_;
+};
+
+void CopyGatewayHeader(LineReader& log, OutputFile& out) {
   std::string_view line;
   log.ReadLine(line);  // the gateway's own line before the Internet header
   do {
@@ -50,92 +72,97 @@ void WriteMessageHeader(LogMessage& message, const LogRunState& state, const Set
   const bool mail = state.SectionKind == LogSection::Mail;
   const bool gateway = mail && message.AuthorName == kGatewayHandle;
   const bool reply = forum && message.ReplyToNumber != 0;
-  std::string line;
+  HeaderBlock block;
 
-  line.assign("From ").append(message.FromAddress).append(" ").append(message.Date);
-  out.WriteLine(line);
+  block << "From " << message.FromAddress << " " << message.Date;
+  block.EndLine();
   // Misspelt as Datula expects it.
-  line.assign("Recieved: ").append(state.ReceivedText);
-  out.WriteLine(line);
+  block << "Recieved: " << state.ReceivedText;
+  block.EndLine();
   if (!gateway) {
-    line.assign("Date: ").append(message.Date);
-    out.WriteLine(line);
-    line.assign("From: ").append(message.AuthorName).append(" ").append(message.FromAddress);
-    out.WriteLine(line);
+    block << "Date: " << message.Date;
+    block.EndLine();
+    block << "From: " << message.AuthorName << " " << message.FromAddress;
+    block.EndLine();
   }
 
-  line.assign("Subject: ");
-  if (settings.RichSubject && forum) {
-    line.append("[").append(state.CurrentForum).append(":");
-    line.append(std::to_string(state.CurrentRoomNumber)).append(":");
-    line.append(std::to_string(message.MessageNumber)).append("] ");
-  }
+  block << "Subject: ";
+  if (settings.RichSubject && forum)
+    block << "[" << state.CurrentForum << ":" << state.CurrentRoomNumber << ":" << message.MessageNumber << "] ";
   if (settings.NoDupRe) NormalizeRe(message.Subject);
-  line.append(message.Subject);
-  out.WriteLine(line);
-  out.WriteLine("MIME-Version: 1.0");
-  out.WriteLine("Content-Type: text/plain; charset=shift_jis");
+  block << message.Subject;
+  block.EndLine();
+  block << "MIME-Version: 1.0";
+  block.EndLine();
+  block << "Content-Type: text/plain; charset=shift_jis";
+  block.EndLine();
 
   if (forum) {
-    line.assign("Message-Id: ");
-    AppendMessageId(line, state.Newsgroup, message.MessageNumber, mailDomain);
-    out.WriteLine(line);
+    block << "Message-Id: ";
+    block.MessageId(state.Newsgroup, message.MessageNumber, mailDomain);
+    block.EndLine();
     if (reply && settings.InReplyTo) {
-      line.assign("In-Reply-To: ");
-      AppendMessageId(line, state.Newsgroup, message.ReplyToNumber, mailDomain);
-      out.WriteLine(line);
+      block << "In-Reply-To: ";
+      block.MessageId(state.Newsgroup, message.ReplyToNumber, mailDomain);
+      block.EndLine();
     }
     if (reply && settings.References) {
-      line.assign("References: ");
-      AppendMessageId(line, state.Newsgroup, message.ReplyToNumber, mailDomain);
-      out.WriteLine(line);
+      block << "References: ";
+      block.MessageId(state.Newsgroup, message.ReplyToNumber, mailDomain);
+      block.EndLine();
     }
     if (settings.Newsgroups) {
-      line.assign(settings.NewsX ? "X-Newsgroups: " : "Newsgroups: ");
+      block << (settings.NewsX ? "X-Newsgroups: " : "Newsgroups: ");
       if (settings.NewsLower) {
-        line.append(AsciiLower(state.Newsgroup));
+        block << AsciiLower(state.Newsgroup);
       } else {
-        line.append(state.Newsgroup);
+        block << state.Newsgroup;
       }
-      out.WriteLine(line);
+      block.EndLine();
     }
-    line.assign("X-NewsReader: ").append(kLogwrightAgent);
-    out.WriteLine(line);
+    block << "X-NewsReader: " << kLogwrightAgent;
+    block.EndLine();
     if (settings.Forum) {
-      line.assign("X-NIFTY-Nntp-Forum: ").append(state.CurrentForum);
-      out.WriteLine(line);
+      block << "X-NIFTY-Nntp-Forum: " << state.CurrentForum;
+      block.EndLine();
     }
     if (settings.RoomName) {
-      line.assign("X-NIFTY-Nntp-Mesname: ").append(state.CurrentRoomName);
-      out.WriteLine(line);
+      block << "X-NIFTY-Nntp-Mesname: " << state.CurrentRoomName;
+      block.EndLine();
     }
     if (settings.RoomNumber) {
-      line.assign("X-NIFTY-Nntp-Number: ").append(std::to_string(state.CurrentRoomNumber));
-      line.append(" ").append(std::to_string(message.MessageNumber));
-      out.WriteLine(line);
+      block << "X-NIFTY-Nntp-Number: " << state.CurrentRoomNumber << " " << message.MessageNumber;
+      block.EndLine();
     }
   }
 
   if (mail) {
-    line.assign("X-Mailer: ").append(kLogwrightAgent);
-    out.WriteLine(line);
+    block << "X-Mailer: " << kLogwrightAgent;
+    block.EndLine();
     if (gateway) {
-      WriteGatewayHeader(log, out);
+      block.WriteTo(out);
+      CopyGatewayHeader(log, out);
     } else {
-      line.assign("To: ").append(settings.MyID).append("@").append(mailDomain);
-      out.WriteLine(line);
+      block << "To: " << settings.MyID << "@" << mailDomain;
+      block.EndLine();
     }
   }
 
   if (settings.NiftyHeader) {
     // The service's own header lines open the body, so the reader still sees
     // the room and the columns as the service showed them.
-    out.WriteLine("");
-    if (forum) out.WriteLine(state.RoomHeaderLine);
-    out.WriteLine(message.HeaderLine1);
-    out.WriteLine(message.HeaderLine2);
-    out.WriteLine("");
+    block.EndLine();
+    if (forum) {
+      block << state.RoomHeaderLine;
+      block.EndLine();
+    }
+    block << message.HeaderLine1;
+    block.EndLine();
+    block << message.HeaderLine2;
+    block.EndLine();
+    block.EndLine();
   }
+  block.WriteTo(out);
 }
 
 }  // namespace lw
