@@ -1,15 +1,18 @@
 // Throughput of TAutoSjisConv::Convert on EUC-JP and ISO-2022-JP mail text,
 // next to nkf -s and iconv -t CP932 on the same files in the same run.
 //
-//   encoding_convert_bench [--mb N] [--runs N] [--data DIR] [--keep]
+//   encoding_convert_bench [--mb N] [--runs N] [--data DIR] [--keep] [--no-peers]
 //
+// --no-peers times Convert alone (for quick turns while tuning).
 // Writes DIR/encoding_euc.txt and DIR/encoding_jis.txt (N MB each, default
 // 100) and removes them at the end unless --keep is given.
 
 #include <fcntl.h>
 #include <iconv.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +37,33 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Wall-clock and CPU seconds of one measured piece of work. The machine may be
+// shared, so both are printed: CPU time leaves out the time spent waiting for
+// a core, wall time is what a user would see.
+struct Time {
+  double wall = 1e9;
+  double cpu = 1e9;
+  void KeepBest(const Time& t) {
+    wall = std::min(wall, t.wall);
+    cpu = std::min(cpu, t.cpu);
+  }
+};
+
+template <class F>
+Time Measure(F&& work) {
+  double c0 = CpuSeconds();
+  auto t0 = Clock::now();
+  work();
+  auto t1 = Clock::now();
+  return {Seconds(t0, t1), CpuSeconds() - c0};
+}
 
 // One JIS X 0208 character as its row and cell bytes (0x21..0x7E each).
 struct Jis {
@@ -110,8 +140,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// Wall-clock seconds of `argv` reading `input` on stdin, output to /dev/null.
-double RunTool(const std::vector<std::string>& argv, const std::string& input) {
+// Time of `argv` reading `input` on stdin, output to /dev/null; CPU time is
+// the child's user plus system time.
+Time RunTool(const std::vector<std::string>& argv, const std::string& input) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -125,13 +156,15 @@ double RunTool(const std::vector<std::string>& argv, const std::string& input) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   auto end = Clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed on " + input);
-  return Seconds(start, end);
+  auto tv = [](const timeval& v) { return static_cast<double>(v.tv_sec) + v.tv_usec / 1e6; };
+  return {Seconds(start, end), tv(usage.ru_utime) + tv(usage.ru_stime)};
 }
 
-std::string IconvInProcess(const char* from, const std::string& in, double& seconds) {
+std::string IconvInProcess(const char* from, const std::string& in, Time& time) {
   iconv_t cd = iconv_open("CP932", from);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
   std::string out(in.size() + 16, '\0');
@@ -139,9 +172,8 @@ std::string IconvInProcess(const char* from, const std::string& in, double& seco
   size_t srcLeft = in.size();
   char* dst = out.data();
   size_t dstLeft = out.size();
-  auto start = Clock::now();
-  size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  seconds = Seconds(start, Clock::now());
+  size_t rc = 0;
+  time = Measure([&] { rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft); });
   iconv_close(cd);
   if (rc == static_cast<size_t>(-1)) throw std::runtime_error(std::string("iconv(3) failed on ") + from);
   out.resize(out.size() - dstLeft);
@@ -150,7 +182,7 @@ std::string IconvInProcess(const char* from, const std::string& in, double& seco
 
 double MBps(std::size_t bytes, double seconds) { return static_cast<double>(bytes) / seconds / 1e6; }
 
-void BenchOne(const char* label, const char* iconvName, const std::string& path, int runs) {
+void BenchOne(const char* label, const char* iconvName, const std::string& path, int runs, bool peers) {
   std::string data;
   {
     std::ifstream in(path, std::ios::binary);
@@ -158,42 +190,44 @@ void BenchOne(const char* label, const char* iconvName, const std::string& path,
   }
   const std::size_t n = data.size();
 
-  double copyBest = 1e9, convertBest = 1e9, nkfBest = 1e9, iconvBest = 1e9, iconv3Best = 1e9;
+  Time copy, convert, nkf, iconvTool, iconv3;
   std::string converted;
   for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    std::string copy(data);
-    auto t1 = Clock::now();
-    copyBest = std::min(copyBest, Seconds(t0, t1));
-    if (copy.size() != n) std::abort();
-
+    std::string duplicate;
+    copy.KeepBest(Measure([&] { duplicate = data; }));
     lw::TAutoSjisConv conv;
-    t0 = Clock::now();
-    converted = conv.Convert(data);
-    t1 = Clock::now();
-    convertBest = std::min(convertBest, Seconds(t0, t1));
+    convert.KeepBest(Measure([&] { converted = conv.Convert(data); }));
   }
-  for (int i = 0; i < runs; ++i) {
-    nkfBest = std::min(nkfBest, RunTool({"nkf", "-s"}, path));
-    iconvBest = std::min(iconvBest, RunTool({"iconv", "-f", iconvName, "-t", "CP932"}, path));
-    double s = 0;
-    std::string reference = IconvInProcess(iconvName, data, s);
-    iconv3Best = std::min(iconv3Best, s);
-    if (i == 0 && reference != converted) {
-      std::printf("  WARNING: Convert output differs from iconv's CP932 output\n");
-    }
+  for (int i = 0; peers && i < runs; ++i) {
+    nkf.KeepBest(RunTool({"nkf", "-s"}, path));
+    iconvTool.KeepBest(RunTool({"iconv", "-f", iconvName, "-t", "CP932"}, path));
+    Time t;
+    std::string reference = IconvInProcess(iconvName, data, t);
+    iconv3.KeepBest(t);
+    if (i == 0 && reference != converted) std::printf("  WARNING: Convert output differs from iconv's CP932 output\n");
   }
 
-  double convert = MBps(n, convertBest);
-  std::printf("%s: %.1f MB in, %.1f MB out (best of %d)\n", label, n / 1e6, converted.size() / 1e6, runs);
-  std::printf("  copy of the text (limit)   %8.1f MB/s\n", MBps(n, copyBest));
-  std::printf("  Convert                    %8.1f MB/s\n", convert);
-  std::printf("  nkf -s                     %8.1f MB/s   Convert is %5.1fx (target >= 10x)\n", MBps(n, nkfBest),
-              convert / MBps(n, nkfBest));
-  std::printf("  iconv -f %-11s -t CP932 %6.1f MB/s   Convert is %5.1fx (target >= 2x)\n", iconvName,
-              MBps(n, iconvBest), convert / MBps(n, iconvBest));
-  std::printf("  iconv(3) in process        %8.1f MB/s   Convert is %5.1fx\n", MBps(n, iconv3Best),
-              convert / MBps(n, iconv3Best));
+  std::printf("%s: %.1f MB in, %.1f MB out (best of %d)      wall MB/s   CPU MB/s\n", label, n / 1e6,
+              converted.size() / 1e6, runs);
+  auto row = [&](const char* name, const Time& t) {
+    std::printf("  %-36s %9.1f %10.1f", name, MBps(n, t.wall), MBps(n, t.cpu));
+  };
+  auto ratio = [&](const Time& t, const char* target) {
+    std::printf("   Convert is %5.1fx wall, %5.1fx CPU (target >= %s)\n", t.wall / convert.wall, t.cpu / convert.cpu,
+                target);
+  };
+  row("copy of the text (limit)", copy);
+  std::printf("\n");
+  row("Convert", convert);
+  std::printf("\n");
+  if (!peers) return;
+  row("nkf -s", nkf);
+  ratio(nkf, "10x");
+  std::string iconvLabel = std::string("iconv -f ") + iconvName + " -t CP932";
+  row(iconvLabel.c_str(), iconvTool);
+  ratio(iconvTool, "2x");
+  row("iconv(3) in process", iconv3);
+  ratio(iconv3, "-");
 }
 
 // A text that is almost all escapes: deleting them one by one in place
@@ -205,15 +239,15 @@ void BenchEscapes(int runs) {
     std::string text;
     text.reserve(mb * 1000000 + unit.size());
     while (text.size() < mb * 1000000) text += unit;
-    double best = 1e9;
+    Time best;
     for (int i = 0; i < runs; ++i) {
       lw::TAutoSjisConv conv;
-      auto t0 = Clock::now();
-      std::string out = conv.Convert(text);
-      best = std::min(best, Seconds(t0, Clock::now()));
+      std::string out;
+      best.KeepBest(Measure([&] { out = conv.Convert(text); }));
       if (out.size() != text.size() / unit.size() * 3) std::abort();
     }
-    std::printf("  %2zu MB                      %8.1f MB/s\n", mb, MBps(text.size(), best));
+    std::printf("  %2zu MB                                %9.1f %10.1f\n", mb, MBps(text.size(), best.wall),
+                MBps(text.size(), best.cpu));
   }
 }
 
@@ -223,6 +257,7 @@ int main(int argc, char** argv) {
   std::size_t mb = 100;
   int runs = 3;
   bool keep = false;
+  bool peers = true;
   std::string dir = std::string(LOGWRIGHT_SOURCE_DIR) + "/bench/data";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -230,8 +265,9 @@ int main(int argc, char** argv) {
     else if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
     else if (a == "--data" && i + 1 < argc) dir = argv[++i];
     else if (a == "--keep") keep = true;
+    else if (a == "--no-peers") peers = false;
     else {
-      std::fprintf(stderr, "usage: %s [--mb N] [--runs N] [--data DIR] [--keep]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--mb N] [--runs N] [--data DIR] [--keep] [--no-peers]\n", argv[0]);
       return 2;
     }
   }
@@ -251,8 +287,8 @@ int main(int argc, char** argv) {
       jis.resize(cut + 2);
       WriteFile(jisPath, jis);
     }
-    BenchOne("EUC-JP", "EUC-JP", eucPath, runs);
-    BenchOne("ISO-2022-JP", "ISO-2022-JP", jisPath, runs);
+    BenchOne("EUC-JP", "EUC-JP", eucPath, runs, peers);
+    BenchOne("ISO-2022-JP", "ISO-2022-JP", jisPath, runs, peers);
     BenchEscapes(runs);
     if (!keep) {
       std::filesystem::remove(eucPath);

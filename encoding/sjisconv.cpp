@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
-// The conversion is defined as an in-place rewrite that deletes escape
-// sequences and shift bytes where they stand. Deleting by moving the rest of
-// the text would make a text full of escapes quadratic, so the rewrite runs as
-// one pass with a read cursor `r` and a write cursor `w <= r` over the same
-// buffer. Everything from `r` on is exactly what the in-place text holds from
-// its current position on, so an escape may still clear bit 7 of the bytes
-// ahead of it in place and later steps see them cleared.
+// The conversion is defined as an in-place rewrite of a copy that deletes
+// escape sequences and shift bytes where they stand. Deleting by moving the
+// rest of the text would make a text full of escapes quadratic, so it runs as
+// one pass that reads the input at `r` and writes the result at `w <= r` into
+// a separate buffer; the input from `r` on is what the in-place text holds
+// from its current position on.
 
 namespace lw {
 namespace {
@@ -35,7 +34,7 @@ Code DetectLine(const Byte* s, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     Byte b = s[i];
     if (b < 0x80) continue;
-    if (b >= 0x80 && b <= 0x9F && b != 0x8E) return Code::Sjis;
+    if (b <= 0x9F && b != 0x8E) return Code::Sjis;
     if (ss2State == 1) ss2State = (b >= 0xA1 && b <= 0xDF) ? 2 : 0;
     if (b == 0x8E) {
       ss2State = 1;
@@ -141,107 +140,101 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
   kanjiMode_ = false;
   kanaMode_ = false;
 
+  if (text.empty()) return {};
   std::size_t n = text.size();
   if (const void* nul = std::memchr(text.data(), 0, n)) n = static_cast<const char*>(nul) - text.data();
-  std::string out(text.substr(0, n));
-  if (n == 0) return out;
+  if (n == 0) return {};
+  const Byte* in = reinterpret_cast<const Byte*>(text.data());
+  Code code = Detect(in, n);
+  if (code == Code::Sjis) return std::string(text.substr(0, n));
 
-  Byte* s = reinterpret_cast<Byte*>(out.data());
-  Code code = Detect(s, n);
-  if (code == Code::Sjis) return out;
-
+  std::string result(n, '\0');
+  Byte* out = reinterpret_cast<Byte*>(result.data());
   std::size_t r = 0;
   std::size_t w = 0;
   if (code == Code::Jis) {
+    // Detection takes a text as JIS only when none of its bytes has bit 7
+    // set, so clearing bit 7 (of the byte examined, and of the two after an
+    // ESC) can never change a byte here, and no 0x80 can turn into a 0x00.
     while (r < n) {
       if (!kanjiMode_ && !kanaMode_) {
-        while (r < n && kByteClass[s[r]] == kPlain) s[w++] = s[r++];
+        while (r < n && kByteClass[in[r]] == kPlain) out[w++] = in[r++];
         if (r == n) break;
       } else if (kanjiMode_) {
         // The body of a kanji run: pairs whose first byte is a JIS row.
-        while (r + 1 < n && InRange(s[r] & 0x7F, 0x21, 0x7E)) {
-          Byte j1 = s[r] & 0x7F;
-          Byte j2 = s[r + 1];
-          JisToSjis(j1, j2, s + w);
+        while (r + 1 < n && InRange(in[r], 0x21, 0x7E)) {
+          JisToSjis(in[r], in[r + 1], out + w);
           r += 2;
           w += 2;
         }
         if (r == n) break;
       }
 
-      // A 0x00 here is a 0x80 whose bit 7 was cleared, now or by an escape
-      // before it: the text ends there.
-      Byte b = s[r] & 0x7F;
-      if (b == 0) break;
-      if (b == 0x0E) {
-        kanaMode_ = true;
+      Byte b = in[r];
+      if (b == 0x0E || b == 0x0F) {
+        kanaMode_ = b == 0x0E;
         kanjiMode_ = false;
         ++r;
         continue;
       }
-      if (b == 0x0F) {
-        kanaMode_ = false;
-        kanjiMode_ = false;
-        ++r;
-        continue;
-      }
-      if (b == 0x1B) {
-        if (r + 1 < n) s[r + 1] &= 0x7F;
-        if (r + 2 < n) s[r + 2] &= 0x7F;
-        if (r + 2 < n) {
-          Byte c1 = s[r + 1];
-          Byte c2 = s[r + 2];
-          bool matched = true;
-          if (c1 == 0x24 && (c2 == 0x40 || c2 == 0x42)) {
-            kanjiMode_ = true;
-            kanaMode_ = false;
-          } else if (c1 == 0x28 && (c2 == 0x42 || c2 == 0x48 || c2 == 0x4A)) {
-            kanjiMode_ = false;
-            kanaMode_ = false;
-          } else if (c1 == 0x28 && c2 == 0x49) {
-            kanjiMode_ = false;
-            kanaMode_ = true;
-          } else {
-            matched = false;
-          }
-          if (matched) {
-            r += 3;
-            continue;
-          }
+      if (b == 0x1B && r + 2 < n) {
+        Byte c1 = in[r + 1];
+        Byte c2 = in[r + 2];
+        bool matched = true;
+        if (c1 == 0x24 && (c2 == 0x40 || c2 == 0x42)) {
+          kanjiMode_ = true;
+          kanaMode_ = false;
+        } else if (c1 == 0x28 && (c2 == 0x42 || c2 == 0x48 || c2 == 0x4A)) {
+          kanjiMode_ = false;
+          kanaMode_ = false;
+        } else if (c1 == 0x28 && c2 == 0x49) {
+          kanjiMode_ = false;
+          kanaMode_ = true;
+        } else {
+          matched = false;
+        }
+        if (matched) {
+          r += 3;
+          continue;
         }
       }
+      // Any other sequence is ordinary text; in kanji mode its ESC, like
+      // every byte outside 0x21..0x7E, stands alone.
       if (!kanjiMode_) {
         if (kanaMode_ && InRange(b, 0x21, 0x5F)) b |= 0x80;
-        s[w++] = b;
+        out[w++] = b;
         ++r;
       } else if (!InRange(b, 0x21, 0x7E)) {
-        s[w++] = b;
+        out[w++] = b;
         ++r;
       } else if (r + 1 < n) {
-        JisToSjis(b, s[r + 1], s + w);
+        JisToSjis(b, in[r + 1], out + w);
         r += 2;
         w += 2;
       } else {
         // A first byte that the text cut off from its second: kept as the
-        // 7-bit byte it is, so no lone lead byte ends the result.
-        s[w++] = b;
+        // ASCII byte it is, so no lone lead byte ends the result.
+        out[w++] = b;
         ++r;
       }
     }
   } else {
     while (r < n) {
       if (!kanaMode_) {
-        // Text and line ends interleave with kanji runs every few bytes, so
-        // one loop takes both; anything else goes to the full step below.
+        // Text and line ends interleave with kanji every few bytes, and a
+        // branch on which one comes next is mispredicted at every change.
+        // So both are handled alike: two bytes are always written, and the
+        // cursors move by one or two. After a single byte the second one
+        // written is overwritten by the next step or cut off at the end.
         while (r + 1 < n) {
-          Byte b = s[r];
+          Byte b = in[r];
           Byte cls = kByteClass[b];
           if (cls == kEucFirst) {
-            JisToSjis(b & 0x7F, s[r + 1] & 0x7F, s + w);
+            JisToSjis(b & 0x7F, in[r + 1] & 0x7F, out + w);
             r += 2;
             w += 2;
           } else if (cls == kPlain) {
-            s[w++] = b;
+            out[w++] = b;
             ++r;
           } else {
             break;
@@ -250,9 +243,9 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
         if (r == n) break;
       }
 
-      Byte b = s[r];
-      if (b == 0x1B && r + 2 < n && s[r + 1] == 0x28 && (s[r + 2] == 0x49 || s[r + 2] == 0x4A)) {
-        kanaMode_ = s[r + 2] == 0x49;
+      Byte b = in[r];
+      if (b == 0x1B && r + 2 < n && in[r + 1] == 0x28 && (in[r + 2] == 0x49 || in[r + 2] == 0x4A)) {
+        kanaMode_ = in[r + 2] == 0x49;
         r += 3;
         continue;
       }
@@ -263,25 +256,25 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
       }
       if (kanaMode_) {
         if (InRange(b, 0x21, 0x5F)) b |= 0x80;
-        s[w++] = b;
+        out[w++] = b;
         ++r;
         continue;
       }
-      if (b == 0x8E && r + 1 < n && InRange(s[r + 1], 0xA1, 0xDF)) {
+      if (b == 0x8E && r + 1 < n && InRange(in[r + 1], 0xA1, 0xDF)) {
         // SS2 + katakana: the katakana byte already is the Shift_JIS one.
-        s[w++] = s[r + 1];
+        out[w++] = in[r + 1];
         r += 2;
         continue;
       }
       if (InRange(b, 0xA1, 0xFE)) {
         if (r + 1 < n) {
-          JisToSjis(b & 0x7F, s[r + 1] & 0x7F, s + w);
+          JisToSjis(b & 0x7F, in[r + 1] & 0x7F, out + w);
           r += 2;
           w += 2;
         } else {
           // Cut off from its second byte: kept as a 7-bit byte, like any
           // other byte that does not fit, so no lone lead byte ends the result.
-          s[w++] = b & 0x7F;
+          out[w++] = b & 0x7F;
           ++r;
         }
         continue;
@@ -289,12 +282,12 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
       // Bytes that do not fit EUC lose bit 7; a 0x80 becomes the end.
       b &= 0x7F;
       if (b == 0) break;
-      s[w++] = b;
+      out[w++] = b;
       ++r;
     }
   }
-  out.resize(w);
-  return out;
+  result.resize(w);
+  return result;
 }
 
 }  // namespace lw

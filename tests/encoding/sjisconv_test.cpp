@@ -136,6 +136,31 @@ TEST(ConvertState, ModesLastAcrossLinesOfOneText) {
   EXPECT_EQ(Hex("\xB1\r\n\xB2"), Hex(conv.Convert("\x0E" "1\r\n2")));
 }
 
+// The JIS X 0208 to Shift_JIS arithmetic as written, for any second byte.
+std::string FormulaSjis(int j1, int j2) {
+  int d = (j1 - 0x21) * 94 + (j2 - 0x21);
+  int first = d / 188 + 0x81;
+  if (first > 0x9F) first += 0x40;
+  int second = d % 188 + 0x40;
+  if (second > 0x7E) second += 1;
+  return {static_cast<char>(first & 0xFF), static_cast<char>(second & 0xFF)};
+}
+
+// Every first byte with every second byte, in range or not, in both codes.
+TEST(ConvertArithmetic, EveryPairFollowsTheFormula) {
+  TAutoSjisConv conv;
+  for (int j1 = 0x21; j1 <= 0x7E; ++j1) {
+    for (int j2 = 0x01; j2 <= 0x7F; ++j2) {
+      std::string jis = kKanjiOn + std::string{static_cast<char>(j1), static_cast<char>(j2)};
+      ASSERT_EQ(Hex(FormulaSjis(j1, j2)), Hex(conv.Convert(jis))) << "JIS " << Hex(jis);
+    }
+    for (int b2 = 0x01; b2 <= 0xFF; ++b2) {
+      std::string euc = "\xA4\xA2\r\n"s + static_cast<char>(j1 | 0x80) + static_cast<char>(b2);
+      ASSERT_EQ(Hex("\x82\xA0\r\n" + FormulaSjis(j1, b2 & 0x7F)), Hex(conv.Convert(euc))) << "EUC " << Hex(euc);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The conversion exactly as described: an in-place rewrite of a copy that
 // deletes bytes where they stand. Slow, but plainly faithful; the one-pass
@@ -196,15 +221,7 @@ class InPlaceModel {
     return Code::Euc;
   }
 
-  static void ToSjis(std::string& s, std::size_t p, int j1, int j2) {
-    int d = (j1 - 0x21) * 94 + (j2 - 0x21);
-    int first = d / 188 + 0x81;
-    if (first > 0x9F) first += 0x40;
-    int second = d % 188 + 0x40;
-    if (second > 0x7E) second += 1;
-    s[p] = static_cast<char>(first & 0xFF);
-    s[p + 1] = static_cast<char>(second & 0xFF);
-  }
+  static void ToSjis(std::string& s, std::size_t p, int j1, int j2) { s.replace(p, 2, FormulaSjis(j1, j2)); }
 
   int JisStep(std::string& s, std::size_t p) {
     s[p] = static_cast<char>(At(s, p) & 0x7F);
