@@ -328,7 +328,8 @@ TEST_F(ConvertLogTest, ImportFileIsAppendedToAndNeverTruncated) {
 }
 
 TEST_F(ConvertLogTest, OutsideBytesAreCopiedOrEndTheInputAsTextFilesDo) {
-  std::string binary("bin\0\x01\xff\x80 \x1a mid", 15);
+  static const char kBinary[] = "bin\0\x01\xff\x80 \x1a mid";
+  const std::string binary(kBinary, sizeof kBinary - 1);
   const std::string longLine(3 * 1024 * 1024 + 5, '\x88');
   const std::string out = Convert(Lines({
                                       ForumLine1(345, 5, "GHC05678", "hoshi", "scopes"),
