@@ -9,7 +9,6 @@
 #include <string>
 
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "posting/upload_block.h"
@@ -22,20 +21,9 @@ constexpr std::size_t kSeparatorLength = 74;
 // Header values longer than this are cut.
 constexpr std::size_t kMaxHeaderValue = 255;
 
-// At most kMaxHeaderValue bytes of `value`, never ending in the first half
-// of a double-byte character: a lone lead byte before the CR LF that the
-// template adds would make the service read the line end as part of a
-// character.
-std::string_view CutHeaderValue(std::string_view value) {
-  std::size_t cut = 0;
-  while (cut < value.size()) {
-    const bool pair = IsLeadByte(static_cast<unsigned char>(value[cut])) && cut + 1 < value.size();
-    const std::size_t next = cut + (pair ? 2 : 1);
-    if (next > kMaxHeaderValue) break;
-    cut = next;
-  }
-  return value.substr(0, cut);
-}
+// At most kMaxHeaderValue bytes of `value`, cut by bytes: the exported file's
+// values are taken as Datula wrote them, and the upload format counts bytes.
+std::string_view CutHeaderValue(std::string_view value) { return value.substr(0, kMaxHeaderValue); }
 
 // Takes "Subject:" and "In-Reply-To:" from one header line. The key is the
 // line's first word (leading spaces skipped, up to the next space) and must
