@@ -98,7 +98,9 @@ std::string DecodeQ(std::string_view text) {
       int high = digits.size() >= 1 ? HexValue(digits[0]) : -1;
       int low = digits.size() == 2 ? HexValue(digits[1]) : -1;
       if (high < 0 || (digits.size() == 2 && low < 0)) {
-        ThrowConversionError(sjis::kErrNotInteger, "$" + std::string(digits));
+        std::string quoted = "$";
+        quoted.append(digits);
+        ThrowConversionError(sjis::kErrNotInteger, quoted);
       }
       result.push_back(static_cast<char>(digits.size() == 2 ? high * 16 + low : high));
       i += 1 + digits.size();
