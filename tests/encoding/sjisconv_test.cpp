@@ -315,7 +315,6 @@ TEST(ConvertModel, AgreesWithTheInPlaceRewriteOnArbitraryBytes) {
   std::uniform_int_distribution<int> length(0, 24);
   TAutoSjisConv conv;
   InPlaceModel model;
-  int checked = 0;
   for (int i = 0; i < 30000; ++i) {
     std::string text;
     int kind = i % 3;
@@ -329,9 +328,7 @@ TEST(ConvertModel, AgreesWithTheInPlaceRewriteOnArbitraryBytes) {
     std::string actual = conv.Convert(text);
     ASSERT_EQ(Hex(expected), Hex(actual)) << "input " << Hex(text);
     ASSERT_LE(actual.size(), text.size());
-    ++checked;
   }
-  EXPECT_EQ(checked, 30000);
 }
 
 // ---------------------------------------------------------------------------
