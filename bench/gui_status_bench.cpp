@@ -1,7 +1,7 @@
 // memStatus under a long run: the cost of SetLastStatusLine and
 // AppendToLastStatusLine (with the window's periodic Flush) when the list
-// holds ten lines and when it holds a million. Prints nanoseconds per call;
-// the two columns should agree.
+// holds ten lines and when it holds a million. The list is shown every 50 ms,
+// as during a run. Prints nanoseconds per call; the two columns should agree.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kCalls = 200000;
-constexpr int kFlushEvery = 2000;  // about what 50 ms of a run adds
+constexpr int kCalls = 2000000;
+constexpr qint64 kFlushMs = 50;  // the window's paint interval during a run
 
 double NanosPerCall(std::size_t lines, bool append) {
   lw::gui::TStatusMemo memo;
@@ -21,6 +21,7 @@ double NanosPerCall(std::size_t lines, bool append) {
   memo.AddStatusLine("marks ");
   QElapsedTimer clock;
   clock.start();
+  qint64 lastFlush = 0;
   std::string line = "marks ";
   for (int i = 0; i < kCalls; ++i) {
     if (append) {
@@ -29,7 +30,10 @@ double NanosPerCall(std::size_t lines, bool append) {
       line = "progress " + std::to_string(i);
       memo.SetLastStatusLine(line);
     }
-    if (i % kFlushEvery == 0) memo.Flush();
+    if (clock.elapsed() - lastFlush >= kFlushMs) {
+      memo.Flush();
+      lastFlush = clock.elapsed();
+    }
   }
   memo.Flush();
   return static_cast<double>(clock.nsecsElapsed()) / kCalls;
@@ -39,7 +43,7 @@ double NanosPerCall(std::size_t lines, bool append) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  std::printf("status list (memStatus), %d calls, a flush every %d calls\n", kCalls, kFlushEvery);
+  std::printf("status list (memStatus), %d calls, shown every %lld ms\n", kCalls, static_cast<long long>(kFlushMs));
   std::printf("  %-22s %14s %18s\n", "operation", "10 lines", "1,000,000 lines");
   for (bool append : {false, true}) {
     const double small = NanosPerCall(10, append);
