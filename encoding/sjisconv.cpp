@@ -157,18 +157,29 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
     // set, so clearing bit 7 (of the byte examined, and of the two after an
     // ESC) can never change a byte here, and no 0x80 can turn into a 0x00.
     while (r < n) {
+      // ISO-2022-JP text alternates between ASCII and kanji runs joined by
+      // ESC $ B and ESC ( B; those two are taken here without the full step.
       if (!kanjiMode_ && !kanaMode_) {
         while (r < n && kByteClass[in[r]] == kPlain) out[w++] = in[r++];
-        if (r == n) break;
-      } else if (kanjiMode_) {
+        if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x24 && in[r + 2] == 0x42) {
+          kanjiMode_ = true;
+          r += 3;
+        }
+      }
+      if (kanjiMode_) {
         // The body of a kanji run: pairs whose first byte is a JIS row.
         while (r + 1 < n && InRange(in[r], 0x21, 0x7E)) {
           JisToSjis(in[r], in[r + 1], out + w);
           r += 2;
           w += 2;
         }
-        if (r == n) break;
+        if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x28 && in[r + 2] == 0x42) {
+          kanjiMode_ = false;
+          r += 3;
+          continue;
+        }
       }
+      if (r == n) break;
 
       Byte b = in[r];
       if (b == 0x0E || b == 0x0F) {
