@@ -33,15 +33,8 @@ bool IsTypedCommand(std::string_view text) {
   return true;
 }
 
-std::string MailAddress(std::string_view userId, std::string_view mailDomain) {
-  std::string address;
-  address.reserve(userId.size() + mailDomain.size() + 3);
-  address.push_back('<');
-  address.append(userId);
-  address.push_back('@');
-  address.append(mailDomain);
-  address.push_back('>');
-  return address;
+void AssignMailAddress(std::string& address, std::string_view userId, std::string_view mailDomain) {
+  address.assign("<").append(userId).append("@").append(mailDomain).append(">");
 }
 
 // Whether "■ information ■" occurs on a character boundary. Most lines of a
@@ -130,14 +123,14 @@ bool ParseForumHeader(std::string_view line1, std::string_view line2, std::strin
   message.MessageNumber = *number;
 
   std::string_view userId = NextWord(' ', line1, position);
-  message.FromAddress = MailAddress(userId, mailDomain);
+  AssignMailAddress(message.FromAddress, userId, mailDomain);
   message.AuthorName.assign(Trim(CopyBytes(line1, position, 39 - position)));
   message.Subject.assign(Trim(CopyBytes(line1, 39, 80)));
 
   long long position2 = 5;
   std::string_view date = NextWord(' ', line2, position2);
   std::string_view time = NextWord(' ', line2, position2);
-  message.Date = MessageDateToMailDate(date, time);
+  MessageDateToMailDate(date, time, message.Date);
   std::string_view reply = NextWord(' ', line2, position2);
   message.ReplyToNumber = reply.empty() ? 0 : ParseDecimal(CopyBytes(reply, 1, k)).value_or(0);
   return true;
@@ -169,10 +162,10 @@ bool ParseMailHeader(std::string_view line1, std::string_view line2, std::string
 
   position = 22;
   std::string_view userId = NextWord(' ', line1, position);
-  message.FromAddress = MailAddress(userId, mailDomain);
+  AssignMailAddress(message.FromAddress, userId, mailDomain);
   std::string_view date = NextWord(' ', line1, position);
   std::string_view time = NextWord(' ', line1, position);
-  message.Date = MessageDateToMailDate(date, time);
+  MessageDateToMailDate(date, time, message.Date);
 
   const std::size_t mark = line2.find(sjis::kSubjectMark);
   if (mark == std::string_view::npos) return false;

@@ -1,5 +1,7 @@
 #include "logimport/mail_date.h"
 
+#include <cstring>
+
 #include "encoding/sjis_literals.h"
 #include "encoding/sjis_text.h"
 #include "platform/errors.h"
@@ -107,7 +109,12 @@ std::string_view MonthName(int month) {
 
 std::string FormatMailDate(const MailDateTime& when) {
   std::string out;
-  out.reserve(31);
+  FormatMailDate(when, out);
+  return out;
+}
+
+void FormatMailDate(const MailDateTime& when, std::string& out) {
+  out.clear();
   out.append(DayName(DayOfWeek(when.Year, when.Month, when.Day)));
   out.append(", ");
   AppendTwoDigits(out, when.Day);
@@ -123,7 +130,6 @@ std::string FormatMailDate(const MailDateTime& when) {
   out.push_back(':');
   AppendTwoDigits(out, when.Second);
   out.append(" +0900");
-  return out;
 }
 
 std::string RoomDateToMailDate(std::string_view yymmdd) {
@@ -134,12 +140,37 @@ std::string RoomDateToMailDate(std::string_view yymmdd) {
 }
 
 std::string MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm) {
-  std::string text = ExpandYear(yymmdd);
-  text.push_back(' ');
-  text.append(hhmm);
+  std::string out;
+  MessageDateToMailDate(yymmdd, hhmm, out);
+  return out;
+}
+
+void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::string& out) {
+  std::string_view yearBytes = CopyBytes(yymmdd, 1, 2);
+  std::optional<int> year = ParseDecimal(yearBytes);
+  if (!year) ThrowConversionError(sjis::kErrNotInteger, yearBytes);
+  // "yyyy/mm/dd hh:mm" as ExpandYear would give it, built on the stack for
+  // the usual short words.
+  char stackText[64];
+  std::string longText;
+  std::string_view text;
+  const std::size_t length = 2 + yymmdd.size() + 1 + hhmm.size();
+  if (length <= sizeof stackText) {
+    char* p = stackText;
+    std::memcpy(p, *year > 70 ? "19" : "20", 2);
+    std::memcpy(p + 2, yymmdd.data(), yymmdd.size());
+    p[2 + yymmdd.size()] = ' ';
+    std::memcpy(p + 3 + yymmdd.size(), hhmm.data(), hhmm.size());
+    text = std::string_view(stackText, length);
+  } else {
+    longText = ExpandYear(yymmdd);
+    longText.push_back(' ');
+    longText.append(hhmm);
+    text = longText;
+  }
   std::optional<MailDateTime> when = ReadDateTime(text);
   if (!when) ThrowConversionError(sjis::kErrNotDateTime, text);
-  return FormatMailDate(*when);
+  FormatMailDate(*when, out);
 }
 
 }  // namespace lw

@@ -38,6 +38,8 @@ std::string_view MonthName(int month);
 
 // "Tue, 12 May 1998 21:34:00 +0900".
 std::string FormatMailDate(const MailDateTime& when);
+// The same into `out`, reusing its storage.
+void FormatMailDate(const MailDateTime& when, std::string& out);
 
 // A room header's yy/mm/dd as a mail date at midnight. Throws
 // ConversionError: not an integer (the year bytes) or not a date (the
@@ -48,5 +50,7 @@ std::string RoomDateToMailDate(std::string_view yymmdd);
 // ConversionError: not an integer (the year bytes) or not a date and time
 // (the expanded date, a space and the time).
 std::string MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm);
+// The same into `out`, reusing its storage: called once per message.
+void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::string& out);
 
 }  // namespace lw
