@@ -21,18 +21,19 @@ import log_generate  # noqa: E402
 
 
 def timed(command, scratch, stdout=subprocess.DEVNULL):
-    """Runs a command; returns (seconds, peak RSS in KB, exit status).
+    """Runs a command; returns (seconds, peak RSS in KB, exit status, CPU
+    seconds).
 
     The peak comes from /usr/bin/time: a child of this Python process would
     be charged the parent's resident pages it started from."""
     report = os.path.join(scratch, "rusage.txt")
     start = time.perf_counter()
-    status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command,
+    status = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", report] + command,
                             stdout=stdout).returncode
     elapsed = time.perf_counter() - start
     with open(report) as f:
-        peak = int(f.read().split()[-1])
-    return elapsed, peak, status
+        peak, user, system = f.read().split()[-3:]
+    return elapsed, int(peak), status, float(user) + float(system)
 
 
 def count_messages(path):
@@ -72,13 +73,15 @@ def main():
                 pass
 
         copies, cats, imports, rss = [], [], [], []
+        cpu = {"cp": [], "cat": [], "import": []}
         copy_rss = 0
         for run in range(args.runs):
             for target in (copy, imported):
                 if os.path.exists(target):
                     os.remove(target)
             os.sync()  # start each program with no dirty pages of the one before
-            seconds, peak, status = timed(["cp", log, copy], args.data)
+            seconds, peak, status, used = timed(["cp", log, copy], args.data)
+            cpu["cp"].append(used)
             if status != 0:
                 sys.exit("cp failed")
             copies.append(seconds)
@@ -88,11 +91,13 @@ def main():
             # For comparison only: a copy through user space, as the importer
             # must make one (cp lets the kernel copy page to page).
             with open(copy, "wb") as out:
-                seconds, _, status = timed(["cat", log], args.data, stdout=out)
+                seconds, _, status, used = timed(["cat", log], args.data, stdout=out)
+            cpu["cat"].append(used)
             cats.append(seconds)
             os.remove(copy)
             os.sync()
-            seconds, peak, status = timed(importer, args.data)
+            seconds, peak, status, used = timed(importer, args.data)
+            cpu["import"].append(used)
             if status != 0:
                 sys.exit("logwright-cli failed with status %d" % status)
             imports.append(seconds)
@@ -127,6 +132,9 @@ def main():
     print("  import / cp time ratio: %.2f median, %.2f best (target <= 2.00) %s"
           % (ratio, best_ratio, "met" if ratio <= 2 else "MISSED"))
     print("  import / cat time ratio: %.2f median" % (statistics.median(imports) / statistics.median(cats)))
+    print("  CPU seconds (user + system, median): cp %.2f, cat %.2f, import %.2f; import / cp %.2f"
+          % (statistics.median(cpu["cp"]), statistics.median(cpu["cat"]), statistics.median(cpu["import"]),
+             statistics.median(cpu["import"]) / max(statistics.median(cpu["cp"]), 1e-9)))
     print("  import peak RSS: %.1f MB (target < 32 MB) %s"
           % (max(rss) / 1024, "met" if max(rss) < 32 * 1024 else "MISSED"))
 
