@@ -3,9 +3,12 @@
 //
 //   encoding_convert_bench [--mb N] [--runs N] [--data DIR] [--keep] [--no-peers]
 //
-// --no-peers times Convert alone (for quick turns while tuning).
 // Writes DIR/encoding_euc.txt and DIR/encoding_jis.txt (N MB each, default
-// 100) and removes them at the end unless --keep is given.
+// 100; DIR defaults to bench/data, which git ignores) and removes them at the
+// end unless --keep is given. Every figure is the best of --runs (default 5).
+// --no-peers times Convert alone, for quick turns while tuning. The output of
+// Convert is also compared with iconv's, as a check that the figures are for
+// a correct conversion.
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -255,7 +258,7 @@ void BenchEscapes(int runs) {
 
 int main(int argc, char** argv) {
   std::size_t mb = 100;
-  int runs = 3;
+  int runs = 5;
   bool keep = false;
   bool peers = true;
   std::string dir = std::string(LOGWRIGHT_SOURCE_DIR) + "/bench/data";
