@@ -232,11 +232,8 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
   } else {
     while (r < n) {
       if (!kanaMode_) {
-        // Text and line ends interleave with kanji every few bytes, and a
-        // branch on which one comes next is mispredicted at every change.
-        // So both are handled alike: two bytes are always written, and the
-        // cursors move by one or two. After a single byte the second one
-        // written is overwritten by the next step or cut off at the end.
+        // Text and line ends interleave with kanji every few bytes, so one
+        // loop takes both; anything else goes through the full step below.
         while (r + 1 < n) {
           Byte b = in[r];
           Byte cls = kByteClass[b];
