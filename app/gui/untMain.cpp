@@ -279,8 +279,8 @@ void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
   }
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   // A display that grows costly (a very long row of marks) is refreshed
-  // less often, so that it never takes more than a small share of the run.
-  nextPaintMs_ = runClock_.elapsed() + std::max(kPaintIntervalMs, 4 * cost.elapsed());
+  // less often, so that it never takes more than a tenth of the run.
+  nextPaintMs_ = runClock_.elapsed() + std::max(kPaintIntervalMs, 9 * cost.elapsed());
 }
 
 std::optional<std::string> TfrmMain::ChooseInputFile(const std::string& initialFolder) {
