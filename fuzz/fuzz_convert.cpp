@@ -5,7 +5,7 @@
 #include <string>
 
 #include "encoding/sjisconv.h"
-#include "fuzz_support.h"
+#include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using lw::fuzz::Check;

@@ -8,7 +8,7 @@
 #include "app/conversion_context.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
-#include "fuzz_support.h"
+#include "support.h"
 #include "platform/errors.h"
 #include "posting/convert_export_file.h"
 

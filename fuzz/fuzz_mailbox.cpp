@@ -7,7 +7,7 @@
 
 #include "app/conversion_context.h"
 #include "encoding/sjisconv.h"
-#include "fuzz_support.h"
+#include "support.h"
 #include "platform/errors.h"
 #include "posting/convert_mailbox.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_support.h"
+#include "support.h"
 #include "platform/errors.h"
 #include "platform/registry_file.h"
 
@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
     lw::RegistryFile tree = lw::RegistryFile::Parse(text, "fuzz.reg");
-    Check(tree.Serialise() == text, "an unchanged store was not written back as it was");
+    // An empty file is a fresh store, which gains its first line when written.
+    if (!text.empty()) Check(tree.Serialise() == text, "an unchanged store was not written back as it was");
     const char* key = "HKEY_CURRENT_USER\\Software\\Kestrel\\logwright\\Settings";
     const std::string value = "a\\b\"c" + std::string(text.substr(0, 8));
     tree.SetString(key, "MyID", value);

@@ -27,10 +27,10 @@ for t in "${targets[@]}"; do
   [ -d "fuzz/corpus/$t" ] && cp -n fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true
   # Earlier failures are regression inputs: every one must now pass.
   if [ -d "fuzz/regressions/$t" ] && ls fuzz/regressions/"$t"/* >/dev/null 2>&1; then
-    "$build/$t" -runs=0 fuzz/regressions/"$t"/* >/dev/null 2>&1 || { echo "FAIL $t (regression input)"; failed=$((failed+1)); continue; }
+    "$build/fuzz/$t" -runs=0 fuzz/regressions/"$t"/* >/dev/null 2>&1 || { echo "FAIL $t (regression input)"; failed=$((failed+1)); continue; }
   fi
   log=$(mktemp)
-  if ASAN_OPTIONS=detect_leaks=1 "$build/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  if ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
        -max_len=65536 -artifact_prefix="$work/" -print_final_stats=1 "$work" >"$log" 2>&1; then
     stats=$(grep -E 'stat::number_of_executed_units|cov:' "$log" | tail -2 | tr '\n' ' ')
     echo "ok   $t ${seconds}s: $stats"

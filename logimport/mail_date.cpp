@@ -158,9 +158,10 @@ void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::
   if (length <= sizeof stackText) {
     char* p = stackText;
     std::memcpy(p, *year > 70 ? "19" : "20", 2);
-    std::memcpy(p + 2, yymmdd.data(), yymmdd.size());
+    // An empty word may have no data pointer at all, which memcpy must not see.
+    if (!yymmdd.empty()) std::memcpy(p + 2, yymmdd.data(), yymmdd.size());
     p[2 + yymmdd.size()] = ' ';
-    std::memcpy(p + 3 + yymmdd.size(), hhmm.data(), hhmm.size());
+    if (!hhmm.empty()) std::memcpy(p + 3 + yymmdd.size(), hhmm.data(), hhmm.size());
     text = std::string_view(stackText, length);
   } else {
     longText = ExpandYear(yymmdd);
