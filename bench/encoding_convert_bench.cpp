@@ -216,8 +216,9 @@ void BenchOne(const char* label, const char* iconvName, const std::string& path,
     std::printf("  %-36s %9.1f %10.1f", name, MBps(n, t.wall), MBps(n, t.cpu));
   };
   auto ratio = [&](const Time& t, const char* target) {
-    std::printf("   Convert is %5.1fx wall, %5.1fx CPU (target >= %s)\n", t.wall / convert.wall, t.cpu / convert.cpu,
-                target);
+    std::printf("   Convert is %5.1fx wall, %5.1fx CPU", t.wall / convert.wall, t.cpu / convert.cpu);
+    if (target) std::printf(" (target >= %s)", target);
+    std::printf("\n");
   };
   row("copy of the text (limit)", copy);
   std::printf("\n");
@@ -230,7 +231,7 @@ void BenchOne(const char* label, const char* iconvName, const std::string& path,
   row(iconvLabel.c_str(), iconvTool);
   ratio(iconvTool, "2x");
   row("iconv(3) in process", iconv3);
-  ratio(iconv3, "-");
+  ratio(iconv3, nullptr);
 }
 
 // A text that is almost all escapes: deleting them one by one in place
