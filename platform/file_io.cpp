@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/file_error.h"
 
 namespace lw {
@@ -14,6 +18,7 @@ namespace lw {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 1 << 20;
+constexpr std::size_t kMinReadBufferSize = 4096;
 constexpr std::size_t kWriteBufferSize = 1 << 20;
 
 void WriteAll(int fd, const char* data, std::size_t size) {
@@ -99,9 +104,12 @@ std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t cou
 
 // ---------------------------------------------------------------- LineReader
 
-LineReader::LineReader(const std::string& path, LineRules rules)
-    : file_(OpenForReading(path)), rules_(rules), buffer_(kReadBufferSize) {
+LineReader::LineReader(const std::string& path, LineRules rules) : file_(OpenForReading(path)), rules_(rules) {
   size_ = FileSize(file_);
+  // A small file needs no megabyte of buffer; one byte more than its size
+  // lets a single read reach the end.
+  const std::uint64_t wanted = size_ + 1 < kMinReadBufferSize ? kMinReadBufferSize : size_ + 1;
+  buffer_.resize(wanted < kReadBufferSize ? static_cast<std::size_t>(wanted) : kReadBufferSize);
   ::posix_fadvise(file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
@@ -158,7 +166,48 @@ std::string_view LineReader::FinishLine(const char* begin, std::size_t length, b
   return cleaned_;
 }
 
+// The first CR or LF in [p, end), or end. One pass finds both, so a line
+// of a CR LF file is scanned once.
+static const char* FindLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
 bool LineReader::ReadLine(std::string_view& line) {
+  // The common line of a text file lies whole in the buffer and ends in
+  // CR LF or LF with no other CR in it: hand out a view of the buffer.
+  if (rules_ == LineRules::Text && pos_ < end_ && buffer_[pos_] != '\x1a') {
+    const char* begin = buffer_.data() + pos_;
+    const char* stop = buffer_.data() + end_;
+    const char* brk = FindLineBreak(begin, stop);
+    std::size_t skip = 0;
+    if (brk < stop && *brk == '\n') {
+      skip = 1;
+    } else if (brk + 1 < stop && brk[0] == '\r' && brk[1] == '\n') {
+      skip = 2;
+    }
+    if (skip != 0) {
+      const std::size_t length = static_cast<std::size_t>(brk - begin);
+      pos_ += length + skip;
+      consumed_ += length + skip;
+      line = std::string_view(begin, length);
+      return true;
+    }
+  }
+  return ReadLineSlow(line);
+}
+
+bool LineReader::ReadLineSlow(std::string_view& line) {
   if (AtEnd()) {
     line = {};
     return false;
@@ -207,7 +256,8 @@ OutputFile::OutputFile(const std::string& path, OpenMode mode) {
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) ThrowLastFileError();
   file_ = FileHandle(fd);
-  buffer_.reserve(kWriteBufferSize);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
+  capacity_ = kWriteBufferSize;
 }
 
 OutputFile::~OutputFile() {
@@ -219,28 +269,23 @@ OutputFile::~OutputFile() {
   }
 }
 
-void OutputFile::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kWriteBufferSize) {
-    Flush();
-    if (bytes.size() >= kWriteBufferSize) {
-      WriteAll(file_.get(), bytes.data(), bytes.size());
-      return;
-    }
+void OutputFile::WriteSlow(std::string_view bytes) {
+  Flush();
+  if (bytes.size() >= capacity_) {
+    WriteAll(file_.get(), bytes.data(), bytes.size());
+    return;
   }
-  buffer_.append(bytes);
-}
-
-void OutputFile::WriteLine(std::string_view line) {
-  Write(line);
-  Write("\r\n");
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
 }
 
 void OutputFile::Flush() {
-  if (buffer_.empty()) return;
-  std::string pending;
-  pending.swap(buffer_);
-  buffer_.reserve(kWriteBufferSize);
-  WriteAll(file_.get(), pending.data(), pending.size());
+  if (used_ == 0) return;
+  // Whatever happens, these bytes are not offered again: after a failure
+  // the destructor must not write them a second time.
+  const std::size_t pending = used_;
+  used_ = 0;
+  WriteAll(file_.get(), buffer_.get(), pending);
 }
 
 void OutputFile::Sync() {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,7 @@ class LineReader {
 
  private:
   bool Fill();  // false at physical end
+  bool ReadLineSlow(std::string_view& line);
   std::string_view FinishLine(const char* begin, std::size_t length, bool endedByLf);
 
   FileHandle file_;
@@ -108,9 +111,26 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) {
+    if (bytes.size() <= capacity_ - used_) {
+      if (!bytes.empty()) std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      WriteSlow(bytes);
+    }
+  }
   // Writes the line followed by CR LF.
-  void WriteLine(std::string_view line);
+  void WriteLine(std::string_view line) {
+    if (line.size() + 2 <= capacity_ - used_) {
+      if (!line.empty()) std::memcpy(buffer_.get() + used_, line.data(), line.size());
+      buffer_[used_ + line.size()] = '\r';
+      buffer_[used_ + line.size() + 1] = '\n';
+      used_ += line.size() + 2;
+    } else {
+      WriteSlow(line);
+      WriteSlow("\r\n");
+    }
+  }
   void Flush();
   // Forces the written bytes to the disk.
   void Sync();
@@ -118,8 +138,12 @@ class OutputFile {
   void Close();
 
  private:
+  void WriteSlow(std::string_view bytes);
+
   FileHandle file_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
 };
 
 // Replaces `target` with the bytes `produce` writes, through `temporary` in
