@@ -11,7 +11,9 @@ namespace lw::fuzz {
 
 const std::string& ScratchDir() {
   static const std::string dir = [] {
-    std::string pattern = "/tmp/logwright-fuzz-XXXXXX";
+    // Memory-backed when the machine has it: the mailbox run forces its new
+    // index to the disk, which a real disk makes slow.
+    std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/logwright-fuzz-XXXXXX" : "/tmp/logwright-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     return pattern;
   }();
