@@ -5,7 +5,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGWRIGHT_GUI=ON
 	cmake --build build/release
 
 # Converts the bundled sample in a scratch folder and shows what happened.

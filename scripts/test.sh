@@ -12,9 +12,9 @@ run_config() {
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_config build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_config build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGWRIGHT_GUI=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_config build/asan -DCMAKE_BUILD_TYPE=Debug -DLOGWRIGHT_SANITIZE=ON
+  run_config build/asan -DCMAKE_BUILD_TYPE=Debug -DLOGWRIGHT_SANITIZE=ON -DLOGWRIGHT_GUI=ON
 
 if [ -x fuzz/run.sh ]; then
   fuzz/run.sh "${FUZZ_SMOKE_SECONDS:-20}"
