@@ -20,6 +20,16 @@ store="$scratch/registry.reg"
 # Shift_JIS text made readable on this terminal.
 show() { iconv -f CP932 -t UTF-8 2>/dev/null || cat; }
 
+gui="$build/app/gui/logwright"
+if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } && [ -x "$gui" ] && [ "${LOGWRIGHT_NO_WINDOW:-}" = "" ]; then
+  # With a display: the window, converting the sample at once.
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrel\\logwright\\Settings]\n"ConvertNow"="1"\n' >"$store"
+  echo "Scratch folder: $scratch"
+  echo "Opening the window on $scratch/session.log; the import file goes to $scratch/session.txt."
+  echo "(Set LOGWRIGHT_NO_WINDOW=1 for the command-line run instead.)"
+  exec env LOGWRIGHT_REGISTRY="$store" "$gui" "$scratch/session.log"
+fi
+
 echo "Scratch folder: $scratch"
 echo "Input:          $scratch/session.log (a session log of the NIFTY service, Shift_JIS)"
 echo

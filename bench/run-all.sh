@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs every benchmark against one build and prints their figures:
+#   bench/run-all.sh BUILD_DIR
+# The data they generate lives under bench/data/ and is removed afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/bench}
+cli="$build/cli/logwright-cli"
+gui="$build/app/gui/logwright"
+
+echo "== Japanese code conversion against nkf and iconv (100 MB each)"
+"$build/bench/encoding_convert_bench"
+echo
+echo "== Log import of a 1 GB log against cp"
+python3 bench/log_import_bench.py "$cli"
+echo
+echo "== Mailbox posting: 10 MB against 1 GB mailbox, same waiting entries"
+python3 bench/mailbox_bench.py "$cli"
+echo
+echo "== Big and hostile inputs: memory follows the longest line, not the file"
+python3 bench/hostile_inputs.py "$cli"
+if [ -x "$gui" ]; then
+  echo
+  echo "== Status list cost per call with 10 and 1,000,000 lines"
+  QT_QPA_PLATFORM=offscreen "$build/app/gui/gui_status_bench"
+  echo
+  echo "== The window against the command line on the 1 GB log"
+  python3 bench/gui_vs_cli_bench.py "$gui" "$cli"
+fi
