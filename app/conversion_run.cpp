@@ -163,11 +163,8 @@ bool RunConversion(ConversionContext& context, OpenFileChooser& chooser) {
 
   // Appending to the file being read (or, for the mailbox, to the index
   // that the run rewrites) would destroy it; refuse before touching either.
-  auto clashes = [&](const std::string& read) {
-    return read == run.OutputFileName || SameExistingFile(read, run.OutputFileName);
-  };
-  if (clashes(run.InputFileName) || (mailbox && clashes(ChangeExt(run.InputFileName, ".idx"))))
-    throw AppError(FormatMessage(sjis::kErrSameFile, ForStatus(run.OutputFileName)));
+  RefuseSameFile(run.InputFileName, run.OutputFileName);
+  if (mailbox) RefuseSameFile(ChangeExt(run.InputFileName, ".idx"), run.OutputFileName);
 
   // 5. The one converter.
   switch (run.Mode) {

@@ -39,8 +39,7 @@ void ConvertLog(ConversionContext& context) {
   // The log first: when it cannot be opened, no import file is created.
   LineReader log(context.run.InputFileName, LineRules::Text);
   // Appending a log to itself would read back its own output without end.
-  if (SameExistingFile(context.run.InputFileName, context.run.OutputFileName))
-    throw AppError(FormatMessage(sjis::kErrSameFile, context.run.OutputFileName));
+  RefuseSameFile(context.run.InputFileName, context.run.OutputFileName);
   // Declared after the log, so that on a failure it is closed (and flushed)
   // first.
   OutputFile out(context.run.OutputFileName, OpenMode::Append);

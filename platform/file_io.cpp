@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "encoding/display_codec.h"
+#include "encoding/sjis_literals.h"
 #include "platform/file_error.h"
 
 namespace lw {
@@ -332,6 +334,12 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool SameFile(const std::string& a, const std::string& b) { return a == b || SameExistingFile(a, b); }
+
+void RefuseSameFile(const std::string& read, const std::string& written) {
+  if (SameFile(read, written)) throw AppError(FormatMessage(sjis::kErrSameFile, Utf8ToSjis(written)));
 }
 
 bool FileExists(const std::string& path) {

@@ -155,6 +155,11 @@ void ReplaceFileAtomically(const std::string& target, const std::string& tempora
 
 // True when both paths name the same existing file (same device and inode).
 bool SameExistingFile(const std::string& a, const std::string& b);
+// The same text, or the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+// Refuses a run that would write to a file it reads: throws AppError naming
+// `written` when it is `read`.
+void RefuseSameFile(const std::string& read, const std::string& written);
 
 bool FileExists(const std::string& path);
 

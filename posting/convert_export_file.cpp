@@ -57,8 +57,7 @@ void ConvertExportFile(ConversionContext& context) {
   LineReader input(run.InputFileName, LineRules::Text);
   // Appending blocks to the very file being read would feed them back in as
   // further messages and change the user's exported file.
-  if (SameExistingFile(run.InputFileName, run.OutputFileName))
-    throw AppError(FormatMessage(sjis::kErrSameFile, run.OutputFileName));
+  RefuseSameFile(run.InputFileName, run.OutputFileName);
   OutputFile upload(run.OutputFileName, OpenMode::Append);
 
   // Lines are copied, not viewed: asking the reader whether it is at its end

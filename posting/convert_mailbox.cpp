@@ -30,19 +30,17 @@ namespace lw {
 
 namespace {
 
-bool SameFile(const std::string& a, const std::string& b) { return a == b || SameExistingFile(a, b); }
-
 // The upload file and the temporary index are written and the index is
 // replaced; none of them may turn out to be the mailbox or the index itself
 // (an unusual upload extension, or a mailbox named with ".idx" or ".$$$").
 void RequireDistinctFiles(const std::string& mailbox, const std::string& index, const std::string& temporary,
                           const std::string& upload) {
-  if (SameFile(index, mailbox) || SameFile(temporary, mailbox) || SameFile(temporary, index)) {
-    throw AppError(FormatMessage(sjis::kErrSameFile, mailbox));
-  }
-  if (SameFile(upload, mailbox) || SameFile(upload, index) || SameFile(upload, temporary)) {
-    throw AppError(FormatMessage(sjis::kErrSameFile, upload));
-  }
+  RefuseSameFile(mailbox, index);
+  RefuseSameFile(mailbox, temporary);
+  RefuseSameFile(index, temporary);
+  RefuseSameFile(mailbox, upload);
+  RefuseSameFile(index, upload);
+  RefuseSameFile(temporary, upload);
 }
 
 void ReportNotPosted(StatusList& status, std::string_view subject) {

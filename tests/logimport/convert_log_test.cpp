@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/conversion_context.h"
+#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
 #include "logimport/convert_log.h"
@@ -392,7 +393,7 @@ TEST_F(ConvertLogTest, ImportFileThatCannotBeWrittenOrIsTheLogItself) {
   const std::string log = Lines({ForumLine1(345, 5, "GHC05678", "hoshi", "scopes"), ForumLine2("98/05/11", "21:34"),
                                  "body"});
   run.OutputFileName = run.InputFileName;
-  EXPECT_EQ(FailureOf<AppError>(log), FormatMessage(sjis::kErrSameFile, run.OutputFileName));
+  EXPECT_EQ(FailureOf<AppError>(log), FormatMessage(sjis::kErrSameFile, Utf8ToSjis(run.OutputFileName)));
   EXPECT_EQ(dir.Read("0612.log"), log);
 }
 
