@@ -14,23 +14,13 @@
 #include "encoding/sjis_literals.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worked_example.h"
 
 namespace lw {
 namespace {
 
-const std::string kSep(74, '*');
+const std::string& kSep = kSeparatorLine;
 
-const std::string kWorkedExample =
-    "Subject: Re: question\r\n"
-    "In-Reply-To: <Nifty.FABC.3.12@niftyserve.or.jp>\r\n"
-    "\r\n"
-    "Thank you.\r\n" +
-    kSep +
-    "\r\n"
-    "Subject: hello\r\n"
-    "\r\n"
-    "First line\r\n"
-    "Second line\r\n";
 
 std::string Utf8(std::string_view sjis) { return SjisToUtf8(sjis); }
 
@@ -58,11 +48,9 @@ class PostingCliTest : public ::testing::Test {
 };
 
 TEST_F(PostingCliTest, WorkedExampleWithAnswerPiped) {
-  const testing::CliResult result = RunPiped(Input(kWorkedExample), "fxyz,5\n");
+  const testing::CliResult result = RunPiped(Input(kWorkedExampleExport), "fxyz,5\n");
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(Upload(),
-            "FABC,3\r\nRE:12\r\nSUB:Re: question\r\nThank you.\r\n/POST\r\n"
-            "FXYZ,5\r\nSUB:hello\r\nFirst line\r\nSecond line\r\n/POST\r\n");
+  EXPECT_EQ(Upload(), kWorkedExampleUpload);
   EXPECT_NE(result.out.find(Utf8(sjis::kStatusConverting) + "Re: question\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find(Utf8(sjis::kStatusConverting) + "hello\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find(Utf8(sjis::kStatusCancelled)), std::string::npos) << result.out;
@@ -85,7 +73,7 @@ TEST_F(PostingCliTest, OneLinePerPromptedMessageEmptyLineAndEndOfInputCancel) {
 
 TEST_F(PostingCliTest, AppendsToExistingUploadFile) {
   dir.Write("export.txt", "earlier\r\n");
-  const testing::CliResult result = RunPiped(Input(kWorkedExample), "fxyz,5\n");
+  const testing::CliResult result = RunPiped(Input(kWorkedExampleExport), "fxyz,5\n");
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Upload().rfind("earlier\r\nFABC,3\r\nRE:12\r\n", 0), 0u) << Upload();
 }

@@ -9,21 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hex.h"
+
 namespace lw {
 namespace {
 
 using namespace std::string_literals;
 
-std::string Hex(std::string_view s) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 const std::string kKanjiOn = "\x1B$B";
 const std::string kAsciiOn = "\x1B(B";

@@ -7,21 +7,13 @@
 #include "encoding/sjis_literals.h"
 #include "platform/errors.h"
 
+#include "tests/support/hex.h"
+
 namespace lw {
 namespace {
 
 using namespace std::string_literals;
 
-std::string Hex(std::string_view s) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 struct Case {
   const char* name;

@@ -11,6 +11,7 @@
 #include "posting/convert_export_file.h"
 #include "tests/posting/posting_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worked_example.h"
 
 namespace lw {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using testing::Line;
 using testing::PostingRun;
 
-const std::string kSep(74, '*');
+const std::string& kSep = kSeparatorLine;
 // A reply target that the service accepts; gives the header "F,1" and "RE:2".
 const std::string kReply = "In-Reply-To: <Nifty.f.1.2@niftyserve.or.jp>\r\n";
 
@@ -42,17 +43,7 @@ class ExportFileTest : public ::testing::Test {
 
 TEST_F(ExportFileTest, WorkedExampleByteForByte) {
   r.prompt.Accept("fxyz", "5");
-  const std::string upload = Convert(
-      "Subject: Re: question\r\n"
-      "In-Reply-To: <Nifty.FABC.3.12@niftyserve.or.jp>\r\n"
-      "\r\n"
-      "Thank you.\r\n" +
-      kSep +
-      "\r\n"
-      "Subject: hello\r\n"
-      "\r\n"
-      "First line\r\n"
-      "Second line\r\n");
+  const std::string upload = Convert(kWorkedExampleExport);
   EXPECT_EQ(upload,
             "FABC,3\r\n"
             "RE:12\r\n"

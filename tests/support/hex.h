@@ -1,0 +1,21 @@
+// Bytes shown as hexadecimal pairs, so that a failed comparison of binary
+// text says which byte differs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+inline std::string Hex(std::string_view s) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (!out.empty()) out += ' ';
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+}  // namespace lw
