@@ -34,7 +34,12 @@ bool IsTypedCommand(std::string_view text) {
 }
 
 void AssignMailAddress(std::string& address, std::string_view userId, std::string_view mailDomain) {
-  address.assign("<").append(userId).append("@").append(mailDomain).append(">");
+  address.clear();
+  address.push_back('<');
+  address.append(userId);
+  address.push_back('@');
+  address.append(mailDomain);
+  address.push_back('>');
 }
 
 // Whether "■ information ■" occurs on a character boundary. Most lines of a
