@@ -8,35 +8,30 @@ namespace lw {
 
 namespace {
 
-// Collects the header block and hands it to the import file in one write.
+// Writes the header block's pieces straight into the import file's buffer.
 class HeaderBlock {
  public:
-  HeaderBlock() { text_.reserve(1024); }
+  explicit HeaderBlock(OutputFile& out) : out_(out) {}
 
   HeaderBlock& operator<<(std::string_view part) {
-    text_.append(part);
+    out_.Write(part);
     return *this;
   }
   HeaderBlock& operator<<(int number) {
     char digits[16];
     auto result = std::to_chars(digits, digits + sizeof digits, number);
-    text_.append(digits, result.ptr);
+    out_.Write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
     return *this;
   }
-  void EndLine() { text_.append("\r\n"); }
+  void EndLine() { out_.Write("\r\n"); }
 
   // "<group.number@domain>", the identifier of a message in a room.
   void MessageId(std::string_view group, int number, std::string_view mailDomain) {
     *this << "<" << group << "." << number << "@" << mailDomain << ">";
   }
 
-  void WriteTo(OutputFile& out) {
-    out.Write(text_);
-    text_.clear();
-  }
-
  private:
-  std::string text_;
+  OutputFile& out_;
 };
 
 void CopyGatewayHeader(LineReader& log, OutputFile& out) {
@@ -72,7 +67,7 @@ void WriteMessageHeader(LogMessage& message, const LogRunState& state, const Set
   const bool mail = state.SectionKind == LogSection::Mail;
   const bool gateway = mail && message.AuthorName == kGatewayHandle;
   const bool reply = forum && message.ReplyToNumber != 0;
-  HeaderBlock block;
+  HeaderBlock block(out);
 
   block << "From " << message.FromAddress << " " << message.Date;
   block.EndLine();
@@ -140,7 +135,6 @@ void WriteMessageHeader(LogMessage& message, const LogRunState& state, const Set
     block << "X-Mailer: " << kLogwrightAgent;
     block.EndLine();
     if (gateway) {
-      block.WriteTo(out);
       CopyGatewayHeader(log, out);
     } else {
       block << "To: " << settings.MyID << "@" << mailDomain;
@@ -162,7 +156,6 @@ void WriteMessageHeader(LogMessage& message, const LogRunState& state, const Set
     block.EndLine();
     block.EndLine();
   }
-  block.WriteTo(out);
 }
 
 }  // namespace lw
