@@ -187,13 +187,18 @@ void TfrmProperty::BuildDatulaTab() {
   edtDatulaDir->setReadOnly(true);
   edtDatulaDir->setEnabled(false);
   edtDatulaDir->setFocusPolicy(Qt::NoFocus);
+  boxLayout->setSpacing(4);
   boxLayout->addWidget(radRWoutbox);
   boxLayout->addWidget(radRWdraft);
   boxLayout->addWidget(radRWno);
-  boxLayout->addWidget(Label8);
-  boxLayout->addWidget(cmbDatulaAccount);
-  boxLayout->addWidget(new QLabel(Utf8("ファイルの置かれているフォルダ:"), box));
-  boxLayout->addWidget(edtDatulaDir);
+  // Label and field side by side: the page is too short for a row of each.
+  auto* accountGrid = new QGridLayout;
+  accountGrid->addWidget(Label8, 0, 0);
+  accountGrid->addWidget(cmbDatulaAccount, 0, 1);
+  accountGrid->addWidget(new QLabel(Utf8("ファイルの置かれているフォルダ:"), box), 1, 0);
+  accountGrid->addWidget(edtDatulaDir, 1, 1);
+  accountGrid->setColumnStretch(1, 1);
+  boxLayout->addLayout(accountGrid);
   layout->addWidget(box);
   layout->addStretch(1);
 
