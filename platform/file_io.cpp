@@ -104,6 +104,13 @@ std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t cou
   return out;
 }
 
+std::string ReadWholeFile(const std::string& path) {
+  FileHandle file = OpenForReading(path);
+  std::string text = ReadAt(file, 0, static_cast<std::size_t>(FileSize(file)));
+  file.close();
+  return text;
+}
+
 // ---------------------------------------------------------------- LineReader
 
 LineReader::LineReader(const std::string& path, LineRules rules) : file_(OpenForReading(path)), rules_(rules) {

@@ -45,6 +45,9 @@ std::uint64_t FileSize(const FileHandle& file);
 // Throws FileError on a read error.
 std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t count);
 
+// The whole of a small file (a settings or ini file); throws FileError.
+std::string ReadWholeFile(const std::string& path);
+
 // How a text file is cut into lines.
 enum class LineRules {
   // The program's text files: a line ends at LF, a CR before the LF is not

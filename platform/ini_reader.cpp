@@ -58,8 +58,7 @@ std::string ReadIniString(const std::string& path, std::string_view section, std
                           std::string_view defaultValue, std::size_t bufferSize) {
   std::string text;
   try {
-    FileHandle file = OpenForReading(path);
-    text = ReadAt(file, 0, static_cast<std::size_t>(FileSize(file)));
+    text = ReadWholeFile(path);
   } catch (const FileError&) {
     // A missing or unreadable ini file only means the defaults apply.
     return CutToBuffer(defaultValue, bufferSize);

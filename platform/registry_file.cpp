@@ -247,16 +247,11 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
 
 RegistryFile RegistryFile::Load(const std::string& path) {
   std::string text;
-  {
-    FileHandle handle;
-    try {
-      handle = OpenForReading(path);
-    } catch (const FileError& e) {
-      if (e.systemError() == ENOENT) return RegistryFile();
-      throw;
-    }
-    text = ReadAt(handle, 0, static_cast<std::size_t>(FileSize(handle)));
-    handle.close();
+  try {
+    text = ReadWholeFile(path);
+  } catch (const FileError& e) {
+    if (e.systemError() == ENOENT) return RegistryFile();
+    throw;
   }
   return Parse(text, path);
 }
