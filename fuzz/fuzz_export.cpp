@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/conversion_context.h"
 #include "encoding/sjis_literals.h"
-#include "encoding/sjisconv.h"
 #include "support.h"
 #include "platform/errors.h"
 #include "posting/convert_export_file.h"
@@ -22,15 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile(in, exported);
   fuzz::RemoveFile(out);
 
-  Settings settings;
-  RunState run;
-  run.InputFileName = in;
-  run.OutputFileName = out;
-  MemoryStatusList status;
-  fuzz::ScriptedPrompt prompt(accept);
-  TAutoSjisConv conv;
-  ConversionContext context{run, settings, status, prompt, conv};
-  ConvertExportFile(context);
+  fuzz::ConverterRun r(in, out, accept);
+  ConvertExportFile(r.context);
+  const MemoryStatusList& status = r.status;
 
   const std::string converting(sjis::kStatusConverting);
   const std::string cancelled(sjis::kStatusCancelled);
@@ -46,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++cancels;
     }
   }
-  fuzz::Check(prompt.asked <= static_cast<int>(messages), "asked more often than there were messages");
+  fuzz::Check(r.prompt.asked <= static_cast<int>(messages), "asked more often than there were messages");
   const std::string written = fuzz::ReadFile(out);
   if (messages == cancels) {
     fuzz::Check(written.empty(), "a block was written although every message was cancelled");

@@ -5,9 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "app/conversion_context.h"
 #include "encoding/sjis_literals.h"
-#include "encoding/sjisconv.h"
 #include "support.h"
 #include "logimport/convert_log.h"
 #include "platform/errors.h"
@@ -37,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile(in, log);
   fuzz::RemoveFile(out);
 
-  Settings settings;
+  fuzz::ConverterRun r(in, out, true);
+  Settings& settings = r.settings;
   settings.MyID = "me00001";
   settings.DispGraph = switches & 1;
   settings.NiftyHeader = switches & 2;
@@ -45,15 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.NoDupRe = switches & 8;
   settings.NewsLower = switches & 16;
   settings.References = switches & 32;
-  RunState run;
-  run.InputFileName = in;
-  run.OutputFileName = out;
-  MemoryStatusList status;
-  fuzz::ScriptedPrompt prompt(true);
-  TAutoSjisConv conv;
-  ConversionContext context{run, settings, status, prompt, conv};
   try {
-    ConvertLog(context);
+    ConvertLog(r.context);
   } catch (const ConversionError&) {
     // An unreadable date ends the run; what was written must still hold.
   }
@@ -65,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unordered_set<std::string> known(logLines.begin(), logLines.end());
   for (const std::string& line : fuzz::CrLfLines(written))
     fuzz::Check(line.empty() || known.count(line) || IsHeaderLine(line), "import line neither header nor log line");
-  for (const std::string& line : status.lines()) {
+  for (const std::string& line : r.status.lines()) {
     bool room = line.rfind(std::string(sjis::kStatusConverting), 0) == 0;
     bool stars = line.find_first_not_of('*') == std::string::npos;
     fuzz::Check(room || stars, "unexpected status line");

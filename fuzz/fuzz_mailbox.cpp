@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/conversion_context.h"
-#include "encoding/sjisconv.h"
 #include "support.h"
 #include "platform/errors.h"
 #include "posting/convert_mailbox.h"
@@ -63,17 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile(dir + "/sent.idx", index);
   fuzz::RemoveFile(dir + "/sent.txt");
 
-  Settings settings;
-  RunState run;
-  run.InputFileName = dir + "/sent.mbx";
-  run.OutputFileName = dir + "/sent.txt";
-  MemoryStatusList status;
-  fuzz::ScriptedPrompt prompt(accept);
-  TAutoSjisConv conv;
-  ConversionContext context{run, settings, status, prompt, conv};
+  fuzz::ConverterRun r(dir + "/sent.mbx", dir + "/sent.txt", accept);
   bool completed = true;
   try {
-    ConvertMailbox(context);
+    ConvertMailbox(r.context);
   } catch (const AppError&) {
     completed = false;
   }
@@ -84,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(after == index, "a failed run changed the index");
     return 0;
   }
-  fuzz::Check(run.InputFileName.empty(), "a complete run kept the input name");
+  fuzz::Check(r.run.InputFileName.empty(), "a complete run kept the input name");
   const auto oldLines = FaithfulLines(index);
   const auto newLines = fuzz::CrLfLines(after);
   fuzz::Check(after.empty() || after.compare(after.size() - 2, 2, "\r\n") == 0, "index line without CR LF");

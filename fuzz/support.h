@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/conversion_context.h"
+#include "encoding/sjisconv.h"
 #include "posting/new_message_prompt.h"
 
 namespace lw::fuzz {
@@ -41,6 +44,21 @@ class ScriptedPrompt : public NewMessagePrompt {
 
  private:
   bool accept_;
+};
+
+// One converter run between two scratch files, with a prompt that answers
+// every question or cancels every one.
+struct ConverterRun {
+  ConverterRun(std::string input, std::string output, bool accept) : prompt(accept) {
+    run.InputFileName = std::move(input);
+    run.OutputFileName = std::move(output);
+  }
+  Settings settings;
+  RunState run;
+  MemoryStatusList status;
+  ScriptedPrompt prompt;
+  TAutoSjisConv conv;
+  ConversionContext context{run, settings, status, prompt, conv};
 };
 
 }  // namespace lw::fuzz
