@@ -1,6 +1,5 @@
 #include "platform/registry_file.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -250,7 +249,7 @@ RegistryFile RegistryFile::Load(const std::string& path) {
   try {
     text = ReadWholeFile(path);
   } catch (const FileError& e) {
-    if (e.systemError() == ENOENT) return RegistryFile();
+    if (IsMissingFileError(e.systemError())) return RegistryFile();
     throw;
   }
   return Parse(text, path);
