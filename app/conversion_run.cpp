@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/os_files.h"
+#include "platform/path_syntax.h"
 #include "posting/convert_export_file.h"
 #include "posting/convert_mailbox.h"
 
@@ -17,11 +18,11 @@ namespace lw {
 
 namespace {
 
-// Paths here are file-system bytes (UTF-8), where neither "/" nor "." can be
-// the second byte of a character, so plain byte searches are exact.
+// Paths here are UTF-8, where no separator and no "." can be the second
+// byte of a character, so plain byte searches are exact.
 std::size_t NameStart(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? 0 : slash + 1;
+  std::size_t end = path.find_last_of(kFolderEnds);
+  return end == std::string_view::npos ? 0 : end + 1;
 }
 
 std::string ForStatus(std::string_view path) { return Utf8ToSjis(path); }
@@ -72,10 +73,10 @@ bool RunConversion(ConversionContext& context, OpenFileChooser& chooser) {
       if (!chosen) return false;
       run.InputFileName = *chosen;
     } else if (settings.RWdraft) {
-      run.InputFileName = settings.DatulaDir + "/draft.mbx";
+      run.InputFileName = settings.DatulaDir + kPathSeparator + "draft.mbx";
       mailbox = true;
     } else {
-      run.InputFileName = settings.DatulaDir + "/sent.mbx";
+      run.InputFileName = settings.DatulaDir + kPathSeparator + "sent.mbx";
       mailbox = true;
     }
   }
@@ -89,8 +90,9 @@ bool RunConversion(ConversionContext& context, OpenFileChooser& chooser) {
   // 3. The output beside the input, or in the target folder.
   run.OutputFileName = ChangeExtKeepCase(run.InputFileName, targetExt);
   if (!targetFolder.empty()) {
-    while (!targetFolder.empty() && targetFolder.back() == '/') targetFolder.remove_suffix(1);
-    run.OutputFileName = std::string(targetFolder) + "/" + std::string(FileNamePart(run.OutputFileName));
+    while (!targetFolder.empty() && kSeparators.find(targetFolder.back()) != std::string_view::npos)
+      targetFolder.remove_suffix(1);
+    run.OutputFileName = std::string(targetFolder) + kPathSeparator + std::string(FileNamePart(run.OutputFileName));
   }
 
   // 4. What the run is about to do.

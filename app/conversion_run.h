@@ -17,9 +17,9 @@ class OpenFileChooser {
   virtual std::optional<std::string> ChooseInputFile(const std::string& initialFolder) = 0;
 };
 
-// Path rules. "/" separates folders on this platform.
-std::string_view FolderPart(std::string_view path);    // up to and including the last "/"
-std::string_view FileNamePart(std::string_view path);  // after the last "/"
+// Path rules, with the separators of platform/path_syntax.h.
+std::string_view FolderPart(std::string_view path);    // up to and including the last separator
+std::string_view FileNamePart(std::string_view path);  // after the last separator
 std::string_view Extension(std::string_view path);     // from the last "." of the file-name part
 std::string ChangeExt(std::string_view path, std::string_view extension);
 // Changes the extension, taking upper case when the old one holds no

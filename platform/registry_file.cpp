@@ -288,8 +288,10 @@ bool RegistryFile::HasKey(std::string_view keyPath) const {
   return false;
 }
 
-void RegistryFile::CreateKey(std::string_view keyPath) {
-  if (!HasKey(keyPath)) AddBlock(keyPath);
+bool RegistryFile::CreateKey(std::string_view keyPath) {
+  if (HasKey(keyPath)) return false;
+  AddBlock(keyPath);
+  return true;
 }
 
 std::vector<std::string> RegistryFile::SubkeyNames(std::string_view keyPath) const {
@@ -345,17 +347,17 @@ std::string RegistryFile::FormatString(std::string_view name, std::string_view t
   return out;
 }
 
-void RegistryFile::SetString(std::string_view keyPath, std::string_view name, std::string_view text) {
+bool RegistryFile::SetString(std::string_view keyPath, std::string_view name, std::string_view text) {
   for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
     if (!EqualsIgnoreAsciiCase(block->path, keyPath)) continue;
     for (auto entry = block->entries.rbegin(); entry != block->entries.rend(); ++entry) {
       if (!entry->isValue || !EqualsIgnoreAsciiCase(entry->name, name)) continue;
       // The same text stays as it was written, spacing and all.
-      if (entry->value.type == kRegSz && entry->value.data == text) return;
+      if (entry->value.type == kRegSz && entry->value.data == text) return false;
       entry->raw = FormatString(entry->name, text);
       entry->value = RegistryValue{kRegSz, std::string(text)};
       modified_ = true;
-      return;
+      return true;
     }
   }
 
@@ -380,6 +382,7 @@ void RegistryFile::SetString(std::string_view keyPath, std::string_view name, st
   entry.value = RegistryValue{kRegSz, std::string(text)};
   block.entries.insert(block.entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
   modified_ = true;
+  return true;
 }
 
 std::size_t RegistryFile::AddBlock(std::string_view keyPath) {
