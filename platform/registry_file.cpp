@@ -320,10 +320,22 @@ std::optional<RegistryValue> RegistryFile::GetValue(std::string_view keyPath, st
 }
 
 std::string RegistryFile::FormatString(std::string_view name, std::string_view text) const {
-  std::string out = name.empty() ? std::string("@") : "\"" + EscapeQuoted(name) + "\"";
+  // Built piece by piece: GCC 12 at -O3 sees a false overlap in the chained
+  // forms of these appends.
+  std::string out;
+  if (name.empty()) {
+    out.push_back('@');
+  } else {
+    out.push_back('"');
+    out.append(EscapeQuoted(name));
+    out.push_back('"');
+  }
   out.push_back('=');
   if (text.find_first_of("\r\n") == std::string_view::npos) {
-    out.append("\"").append(EscapeQuoted(text)).append("\"").append(eol_);
+    out.push_back('"');
+    out.append(EscapeQuoted(text));
+    out.push_back('"');
+    out.append(eol_);
     return out;
   }
   static constexpr char kHex[] = "0123456789abcdef";
