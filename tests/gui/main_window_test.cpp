@@ -28,8 +28,7 @@ namespace {
 
 QStringList StatusLines(TfrmMain& form) {
   form.memStatus->Flush();
-  const QString text = form.memStatus->toPlainText();
-  return text.isEmpty() && form.memStatus->LineCount() == 0 ? QStringList() : text.split(QLatin1Char('\n'));
+  return ShownLines(*form.memStatus);
 }
 
 QString Line(std::string_view sjisHead, const std::string& utf8Tail = {}) {
@@ -249,7 +248,7 @@ class MainWindowTest : public QObject {
     QTest::qWait(10);
     QString shownWhileAsking;
     WhenModal([&] {
-      shownWhileAsking = form_->memStatus->toPlainText();
+      shownWhileAsking = ShownLines(*form_->memStatus).join(QLatin1Char('\n'));
       form_->frmNewMsg()->edtForum->setText(QStringLiteral("FXYZ"));
       form_->frmNewMsg()->edtMRoomNo->setText(QStringLiteral("5"));
       form_->frmNewMsg()->btnOK->click();
