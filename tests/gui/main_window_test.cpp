@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -258,6 +259,31 @@ class MainWindowTest : public QObject {
     const std::string upload = TempDir::ReadFile(dir_->Path("out.txt"));
     QVERIFY2(upload.find("FXYZ,5\r\nSUB:hello\r\nFirst line\r\n/POST\r\n") != std::string::npos, upload.c_str());
     QCOMPARE(StatusLines(*form_).last(), Line(sjis::kStatusDone));
+  }
+
+  // The caption shows the share of the log read, rising to 100 % at the
+  // end, and goes back to the plain caption when the run is over.
+  void captionFollowsProgressToTheEnd() {
+    Prepare({Value("DispGraph", "1")});
+    std::string sample = TempDir::ReadFile(std::string(LOGWRIGHT_SOURCE_DIR) + "/samples/session.log");
+    std::string log;
+    while (log.size() < (3u << 20)) log += sample;
+    const std::string path = dir_->Write("big.log", log);
+    Start({path});
+    QSignalSpy titles(form_.get(), &QWidget::windowTitleChanged);
+    QVERIFY(form_->btnStartClick());
+    QVERIFY(titles.count() >= 2);
+    int last = -1;
+    for (int i = 0; i + 1 < titles.count(); ++i) {
+      const QString title = titles.at(i).at(0).toString();
+      QVERIFY2(title.startsWith(QStringLiteral("Logwright (")) && title.endsWith(QStringLiteral("%)")),
+               qPrintable(title));
+      const int percent = title.mid(11, title.size() - 13).toInt();
+      QVERIFY(percent >= last);
+      last = percent;
+    }
+    QCOMPARE(last, 100);
+    QCOMPARE(titles.last().at(0).toString(), QStringLiteral("Logwright"));
   }
 
   void layoutAndKeys() {
