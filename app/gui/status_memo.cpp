@@ -4,7 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 
 namespace lw::gui {
 
