@@ -1,175 +1,84 @@
 #include "app/conversion_run.h"
 
-#include <dirent.h>
-
-#include <algorithm>
-#include <vector>
-
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjis_text.h"
 #include "logimport/convert_log.h"
-#include "platform/errors.h"
+#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/path_rules.h"
 #include "posting/convert_export_file.h"
 #include "posting/convert_mailbox.h"
+#include "run/errors.h"
 
 namespace lw {
 
 namespace {
 
-// Paths here are file-system bytes (UTF-8), where neither "/" nor "." can be
-// the second byte of a character, so plain byte searches are exact.
-std::size_t NameStart(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-// The length of the UTF-8 character that starts at `pos` (1 for a stray byte).
-std::size_t CharLength(std::string_view s, std::size_t pos) {
-  unsigned char b = static_cast<unsigned char>(s[pos]);
-  std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  std::size_t len = 1;
-  while (len < n && pos + len < s.size() && (static_cast<unsigned char>(s[pos + len]) & 0xC0) == 0x80) ++len;
-  return len;
-}
-
-// "*" stands for any run of bytes, "?" for one character; nothing else is
-// special, so "[" in a name is only itself.
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0;
-  std::size_t starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pattern.size() && pattern[p] == '?') {
-      ++p;
-      n += CharLength(name, n);
-    } else if (p < pattern.size() && pattern[p] == name[n]) {
-      ++p;
-      ++n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-// Closes the folder on every path.
-class FolderReader {
- public:
-  explicit FolderReader(const std::string& path) : dir_(::opendir(path.c_str())) {}
-  ~FolderReader() {
-    if (dir_ != nullptr) ::closedir(dir_);
-  }
-  FolderReader(const FolderReader&) = delete;
-  FolderReader& operator=(const FolderReader&) = delete;
-  const char* Next() {
-    if (dir_ == nullptr) return nullptr;
-    const dirent* entry = ::readdir(dir_);
-    return entry == nullptr ? nullptr : entry->d_name;
-  }
-
- private:
-  DIR* dir_;
-};
-
 std::string ForStatus(std::string_view path) { return Utf8ToSjis(path); }
 
 }  // namespace
 
-std::string_view FolderPart(std::string_view path) { return path.substr(0, NameStart(path)); }
-
-std::string_view FileNamePart(std::string_view path) { return path.substr(NameStart(path)); }
-
-std::string_view Extension(std::string_view path) {
-  std::string_view name = FileNamePart(path);
-  std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-}
-
-std::string ChangeExt(std::string_view path, std::string_view extension) {
-  std::string_view old = Extension(path);
-  std::string out(path.substr(0, path.size() - old.size()));
-  out.append(extension);
-  return out;
-}
-
-std::string ChangeExtKeepCase(std::string_view path, std::string_view extension) {
-  std::string_view old = Extension(path);
-  bool upper = AsciiUpper(old) == old;
-  return ChangeExt(path, upper ? AsciiUpper(extension) : AsciiLower(extension));
-}
-
-std::string ExpandLongName(const std::string& path) {
-  std::string_view folder = FolderPart(path);
-  std::string_view pattern = FileNamePart(path);
-  if (pattern.empty()) return path;
-  FolderReader reader(folder.empty() ? std::string(".") : std::string(folder));
-  // The folder's own order is arbitrary; the smallest name keeps the choice
-  // the same from run to run.
-  std::optional<std::string> first;
-  while (const char* name = reader.Next()) {
-    std::string_view entry(name);
-    if (entry == "." || entry == "..") continue;
-    if (MatchesPattern(pattern, entry) && (!first || entry < *first)) first = std::string(entry);
-  }
-  if (!first) return path;
-  return std::string(folder) + *first;
-}
-
-bool RunConversion(ConversionContext& context, OpenFileChooser& chooser) {
-  RunState& run = context.run;
-  const Settings& settings = context.settings;
+bool RunConversion(SessionState& session, const RunServices& services) {
+  const Settings& settings = services.settings;
 
   // 1. The input: as chosen before, or from the mailbox choice.
   bool mailbox = false;
-  if (run.InputFileName.empty()) {
+  if (session.InputFileName.empty()) {
     if (settings.RWno) {
-      std::optional<std::string> chosen = chooser.ChooseInputFile(settings.LogDir);
+      std::optional<std::string> chosen = services.chooser.ChooseInputFile(settings.LogDir);
       if (!chosen) return false;
-      run.InputFileName = *chosen;
+      session.InputFileName = *chosen;
     } else if (settings.RWdraft) {
-      run.InputFileName = settings.DatulaDir + "/draft.mbx";
+      session.InputFileName = settings.DatulaDir + "/draft.mbx";
       mailbox = true;
     } else {
-      run.InputFileName = settings.DatulaDir + "/sent.mbx";
+      session.InputFileName = settings.DatulaDir + "/sent.mbx";
       mailbox = true;
     }
   }
 
   // 2. The kind of conversion from the extension.
-  const bool isLog = EqualsIgnoreAsciiCase(Extension(run.InputFileName), settings.LogExt);
+  const bool isLog = EqualsIgnoreAsciiCase(Extension(session.InputFileName), settings.LogExt);
   const std::string& targetExt = isLog ? settings.ImpExt : settings.UpExt;
   std::string_view targetFolder = isLog ? settings.ImpDir : settings.UpDir;
-  run.Mode = mailbox ? ConversionMode::MailboxPosting : isLog ? ConversionMode::LogImport : ConversionMode::ExportPosting;
+  session.Mode = mailbox ? ConversionMode::MailboxPosting
+                 : isLog ? ConversionMode::LogImport
+                         : ConversionMode::ExportPosting;
 
   // 3. The output beside the input, or in the target folder.
-  run.OutputFileName = ChangeExtKeepCase(run.InputFileName, targetExt);
+  session.OutputFileName = ChangeExtKeepCase(session.InputFileName, targetExt);
   if (!targetFolder.empty()) {
     while (!targetFolder.empty() && targetFolder.back() == '/') targetFolder.remove_suffix(1);
-    run.OutputFileName = std::string(targetFolder) + "/" + std::string(FileNamePart(run.OutputFileName));
+    session.OutputFileName = std::string(targetFolder) + "/" + std::string(FileNamePart(session.OutputFileName));
   }
 
   // 4. What the run is about to do.
-  context.status.AddStatusLine(std::string(sjis::kStatusInput) + ForStatus(run.InputFileName));
-  context.status.AddStatusLine(std::string(sjis::kStatusOutput) + ForStatus(run.OutputFileName));
-  context.status.AddStatusLine(sjis::kStatusStart);
+  services.status.AddStatusLine(std::string(sjis::kStatusInput) + ForStatus(session.InputFileName));
+  services.status.AddStatusLine(std::string(sjis::kStatusOutput) + ForStatus(session.OutputFileName));
+  services.status.AddStatusLine(sjis::kStatusStart);
 
-  // Appending to the file being read (or, for the mailbox, to the index
-  // that the run rewrites) would destroy it; refuse before touching either.
-  RefuseSameFile(run.InputFileName, run.OutputFileName);
-  if (mailbox) RefuseSameFile(ChangeExt(run.InputFileName, ".idx"), run.OutputFileName);
+  // Appending to the file being read (or, for the mailbox, to the index it
+  // rewrites or the temporary index beside it) would destroy it; refuse
+  // before touching anything.
+  RefuseSameFile(session.InputFileName, session.OutputFileName);
+  if (mailbox) {
+    for (const std::string& companion : MailboxCompanionFiles(session.InputFileName)) {
+      RefuseSameFile(companion, session.OutputFileName);
+    }
+  }
 
   // 5. The one converter.
-  switch (run.Mode) {
+  ConversionContext context{settings, services.status, services.newMessagePrompt, services.sjisConv,
+                            services.progress};
+  context.inputFile = session.InputFileName;
+  context.outputFile = session.OutputFileName;
+  context.postFormat = session.PostFormat;
+  context.mailDomain = session.MailDomain;
+  switch (session.Mode) {
     case ConversionMode::MailboxPosting:
       ConvertMailbox(context);
+      // The next Start derives the mailbox path from the settings again.
+      session.InputFileName.clear();
       break;
     case ConversionMode::LogImport:
       ConvertLog(context);
@@ -180,7 +89,7 @@ bool RunConversion(ConversionContext& context, OpenFileChooser& chooser) {
   }
 
   // 6. Done.
-  context.status.AddStatusLine(sjis::kStatusDone);
+  services.status.AddStatusLine(sjis::kStatusDone);
   return true;
 }
 

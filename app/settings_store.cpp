@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/conversion_run.h"
-#include "app/run_state.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjis_text.h"
-#include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/ini_reader.h"
+#include "platform/path_rules.h"
 #include "platform/registry_file.h"
+#include "run/conversion_context.h"
+#include "run/errors.h"
 
 namespace lw {
 

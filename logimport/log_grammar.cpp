@@ -6,7 +6,7 @@
 #include "encoding/sjis_literals.h"
 #include "encoding/sjis_text.h"
 #include "logimport/mail_date.h"
-#include "logimport/next_word.h"
+#include "encoding/next_word.h"
 
 namespace lw {
 

@@ -4,7 +4,7 @@
 
 #include "encoding/sjis_literals.h"
 #include "encoding/sjis_text.h"
-#include "platform/errors.h"
+#include "run/errors.h"
 
 namespace lw {
 

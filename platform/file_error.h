@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/errors.h"
+#include "run/errors.h"
 
 namespace lw {
 

@@ -1,8 +1,8 @@
 #include "platform/ini_reader.h"
 
 #include "encoding/sjis_text.h"
-#include "platform/errors.h"
 #include "platform/file_io.h"
+#include "run/errors.h"
 
 namespace lw {
 

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjis_text.h"
-#include "platform/errors.h"
+#include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
+#include "run/errors.h"
 
 namespace lw {
 

@@ -6,8 +6,8 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
-#include "app/gui/gui_support.h"
 #include "encoding/sjis_text.h"
+#include "widgets/gui_support.h"
 
 namespace lw::gui {
 

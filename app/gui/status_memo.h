@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/status_list.h"
+#include "run/status_list.h"
 
 namespace lw::gui {
 

@@ -14,10 +14,11 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 #include "app/gui/status_memo.h"
 #include "app/gui/ui_seam.h"
 #include "app/gui/untProperty.h"
+#include "platform/path_rules.h"
 #include "posting/gui/untNewMsg.h"
 #include "posting/gui/untPreView.h"
 
@@ -137,12 +138,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
-  run_.InputFileName.clear();
-  run_.OutputFileName.clear();
+  session_.InputFileName.clear();
+  session_.OutputFileName.clear();
   try {
     frmProperty_->LoadSettings();
-    run_.PostFormat = LoadPostFormat(config_.iniPath);
-    run_.MailDomain = LoadMailDomain(config_.iniPath);
+    session_.PostFormat = LoadPostFormat(config_.iniPath);
+    session_.MailDomain = LoadMailDomain(config_.iniPath);
     RestorePlacement();
   } catch (const std::exception& error) {
     // The start-up ends here; the message waits until the window is up.
@@ -161,7 +162,7 @@ void TfrmMain::CommandLine() {
     close();
     return;
   }
-  run_.InputFileName = ExpandLongName(arguments.front());
+  session_.InputFileName = ExpandLongName(arguments.front());
   if (frmProperty_->settings().ConvertNow) ConvertNowRun();
 }
 
@@ -174,9 +175,9 @@ bool TfrmMain::btnStartClick() {
   RunGuard guard(*this, running_, *memStatus, {btnProperty, btnStart, btnClose});
   runClock_.start();
   nextPaintMs_ = 0;
-  ConversionContext context{run_, frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, this};
+  const RunServices services{frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, *this, this};
   try {
-    return RunConversion(context, *this);
+    return RunConversion(session_, services);
   } catch (const std::exception& error) {
     memStatus->Flush();
     ShowError(error);
@@ -257,11 +258,11 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  run_.InputFileName.clear();
-  run_.OutputFileName.clear();
+  session_.InputFileName.clear();
+  session_.OutputFileName.clear();
   const QList<QUrl> urls = event->mimeData()->urls();
   const bool oneFile = urls.size() == 1 && urls.front().isLocalFile();
-  if (oneFile) run_.InputFileName = QFile::encodeName(urls.front().toLocalFile()).toStdString();
+  if (oneFile) session_.InputFileName = QFile::encodeName(urls.front().toLocalFile()).toStdString();
   // The drop is finished before the run starts, so the file manager is
   // released whatever the run does.
   event->acceptProposedAction();

@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 #include "app/gui/ui_seam.h"
-#include "platform/errors.h"
 #include "platform/file_error.h"
+#include "run/errors.h"
 
 namespace lw::gui {
 

@@ -16,9 +16,9 @@
 
 #include "encoding/sjis_literals.h"
 #include "logimport/convert_log.h"
-#include "platform/errors.h"
 #include "posting/convert_export_file.h"
 #include "posting/convert_mailbox.h"
+#include "run/errors.h"
 #include "tests/posting/posting_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -92,8 +92,8 @@ void ExpectFault(Kind kind, std::string_view expected,
     if (entry.is_regular_file()) before[entry.path().string()] = TempDir::ReadFile(entry.path().string());
 
   testing::PostingRun run;
-  run.run.InputFileName = inputs.input;
-  run.run.OutputFileName = inputs.output;
+  run.context.inputFile = inputs.input;
+  run.context.outputFile = inputs.output;
   try {
     RunConverter(kind, run.context);
     ADD_FAILURE() << "the run succeeded";
@@ -123,8 +123,8 @@ TEST(FileFaults, MissingInputLeavesNoOutputBehind) {
     TempDir dir;
     Inputs in = InputsFor(kind, dir);
     testing::PostingRun run;
-    run.run.InputFileName = in.input;  // never written
-    run.run.OutputFileName = in.output;
+    run.context.inputFile = in.input;  // never written
+    run.context.outputFile = in.output;
     EXPECT_THROW(RunConverter(kind, run.context), FileError) << KindName(kind);
     EXPECT_FALSE(std::filesystem::exists(in.output)) << KindName(kind);
   }
@@ -176,8 +176,8 @@ TEST(FileFaults, TooManyOpenFiles) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       testing::PostingRun run;
-      run.run.InputFileName = in.input;
-      run.run.OutputFileName = in.output;
+      run.context.inputFile = in.input;
+      run.context.outputFile = in.output;
       int lowest = ::dup(0);
       ::close(lowest);
       // Room for the input (and the mailbox's index) but not the output.
@@ -217,8 +217,8 @@ TEST(FileFaults, UnreadableDateKeepsEarlierMessagesAndOldContent) {
   dir.Write("a.log", bad);
   dir.Write("a.txt", "earlier import\r\n");
   testing::PostingRun run;
-  run.run.InputFileName = dir.Path("a.log");
-  run.run.OutputFileName = dir.Path("a.txt");
+  run.context.inputFile = dir.Path("a.log");
+  run.context.outputFile = dir.Path("a.txt");
   EXPECT_THROW(ConvertLog(run.context), ConversionError);
   const std::string after = dir.Read("a.txt");
   EXPECT_EQ(after.rfind("earlier import\r\nFrom <ABC01234@", 0), 0u) << after;

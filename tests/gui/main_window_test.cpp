@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 #include "app/gui/status_memo.h"
 #include "app/gui/untMain.h"
 #include "app/gui/untProperty.h"
@@ -80,7 +80,7 @@ class MainWindowTest : public QObject {
     Start({});
     form_->btnStart->click();
     QCOMPARE(StatusLines(*form_), QStringList());
-    QCOMPARE(form_->runState().InputFileName, std::string());
+    QCOMPARE(form_->sessionState().InputFileName, std::string());
     QVERIFY(seam_.errors.isEmpty());
   }
 
@@ -96,7 +96,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(lines.last(), Line(sjis::kStatusStart));
     QVERIFY(form_->isVisible());
     QVERIFY(form_->btnStart->isEnabled());
-    QCOMPARE(form_->runState().InputFileName, missing);
+    QCOMPARE(form_->sessionState().InputFileName, missing);
   }
 
   void commandLineConvertNowAndQuit() {
@@ -114,7 +114,7 @@ class MainWindowTest : public QObject {
     const std::string log = CopySampleLog(*dir_, "a.log");
     Start({log});
     QTest::qWait(20);
-    QCOMPARE(form_->runState().InputFileName, log);
+    QCOMPARE(form_->sessionState().InputFileName, log);
     QCOMPARE(StatusLines(*form_), QStringList());
     QVERIFY(form_->isVisible());
   }
@@ -138,7 +138,7 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(seam_.errors.size(), 1);
     QCOMPARE(seam_.errors.first(), QString::fromUtf8("'QuitWhenDone' のデータ型が不正です"));
     QTest::qWait(20);
-    QCOMPARE(form_->runState().InputFileName, std::string());
+    QCOMPARE(form_->sessionState().InputFileName, std::string());
     QCOMPARE(StatusLines(*form_), QStringList());
     QVERIFY(form_->frameGeometry().topLeft() != QPoint(7, 9));
     QVERIFY(form_->frmProperty()->settings().ConvertNow);  // read before the failure
@@ -167,15 +167,15 @@ class MainWindowTest : public QObject {
     seam_.files = {QString::fromStdString(log)};
     Start({});
     form_->btnStart->click();
-    QCOMPARE(form_->runState().InputFileName, log);
+    QCOMPARE(form_->sessionState().InputFileName, log);
     const int before = StatusLines(*form_).size();
     QVERIFY(Drop({log, dir_->Path("other.log")}));
     QTest::qWait(20);
-    QCOMPARE(form_->runState().InputFileName, std::string());
-    QCOMPARE(form_->runState().OutputFileName, std::string());
+    QCOMPARE(form_->sessionState().InputFileName, std::string());
+    QCOMPARE(form_->sessionState().OutputFileName, std::string());
     QCOMPARE(StatusLines(*form_).size(), before);
     QVERIFY(Drop({}));
-    QCOMPARE(form_->runState().InputFileName, std::string());
+    QCOMPARE(form_->sessionState().InputFileName, std::string());
   }
 
   void dropWithQuitWhenDoneCloses() {

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <random>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 #include "app/gui/status_memo.h"
-#include "app/status_list.h"
+#include "run/status_list.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace lw::gui::testing {

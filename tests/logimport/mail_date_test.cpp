@@ -5,7 +5,7 @@
 
 #include "encoding/sjis_literals.h"
 #include "logimport/mail_date.h"
-#include "platform/errors.h"
+#include "run/errors.h"
 
 namespace lw {
 namespace {

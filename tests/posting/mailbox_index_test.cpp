@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "run/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {
