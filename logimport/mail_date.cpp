@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "run/errors.h"
 
 namespace lw {

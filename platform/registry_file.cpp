@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
