@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_context.h"
+#include "app/session_state.h"
+#include "run/conversion_context.h"
 
 namespace lw {
 
@@ -17,22 +18,21 @@ class OpenFileChooser {
   virtual std::optional<std::string> ChooseInputFile(const std::string& initialFolder) = 0;
 };
 
-// Path rules, with the separators of platform/path_syntax.h.
-std::string_view FolderPart(std::string_view path);    // up to and including the last separator
-std::string_view FileNamePart(std::string_view path);  // after the last separator
-std::string_view Extension(std::string_view path);     // from the last "." of the file-name part
-std::string ChangeExt(std::string_view path, std::string_view extension);
-// Changes the extension, taking upper case when the old one holds no
-// lower-case letter, lower case otherwise.
-std::string ChangeExtKeepCase(std::string_view path, std::string_view extension);
-// The folder part unchanged, followed by the name of the first entry that the
-// last component (which may hold "*" and "?") matches; the argument as it came
-// when nothing matches.
-std::string ExpandLongName(const std::string& path);
+// What a run reports to and asks, beside the session's own state.
+struct RunServices {
+  const Settings& settings;
+  StatusList& status;
+  NewMessagePrompt& newMessagePrompt;
+  TAutoSjisConv& sjisConv;
+  OpenFileChooser& chooser;
+  ProgressListener* progress = nullptr;
+};
 
 // The Start button: runs one conversion. Returns false when the user
 // cancelled the file choice (nothing was added to the status list). A failed
-// converter throws AppError; the status lines added before it stay.
-bool RunConversion(ConversionContext& context, OpenFileChooser& chooser);
+// converter throws AppError; the status lines added before it stay. Refuses,
+// before any converter runs, a run that would write to a file it reads; a
+// completed mailbox posting clears InputFileName.
+bool RunConversion(SessionState& session, const RunServices& services);
 
 }  // namespace lw

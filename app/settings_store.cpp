@@ -3,15 +3,15 @@
 #include <memory>
 #include <optional>
 
-#include "app/conversion_run.h"
-#include "app/run_state.h"
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
-#include "platform/errors.h"
+#include "encoding/ascii_text.h"
 #include "platform/file_io.h"
 #include "platform/ini_reader.h"
+#include "platform/path_rules.h"
 #include "platform/process.h"
 #include "platform/registry_store.h"
+#include "run/conversion_context.h"
+#include "run/errors.h"
 
 namespace lw {
 

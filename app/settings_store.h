@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "run/settings.h"
 
 namespace lw {
 

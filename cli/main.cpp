@@ -16,11 +16,12 @@
 #include "app/conversion_run.h"
 #include "app/settings_store.h"
 #include "cli/stdin_prompt.h"
-#include "encoding/display_codec.h"
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "encoding/sjisconv.h"
-#include "platform/errors.h"
+#include "platform/code_page.h"
+#include "platform/path_rules.h"
 #include "platform/process.h"
+#include "run/errors.h"
 
 namespace lw {
 namespace {
@@ -202,21 +203,21 @@ int Run(int argc, char** argv) {
     // Both programs share one ini file, named after the desktop program.
     std::string programFolder(FolderPart(ProgramPath(argv[0])));
     std::string iniPath = options.ini ? *options.ini : DefaultIniPath(programFolder + "logwright");
-    RunState run;
-    run.PostFormat = LoadPostFormat(iniPath);
-    run.MailDomain = LoadMailDomain(iniPath);
+    SessionState session;
+    session.PostFormat = LoadPostFormat(iniPath);
+    session.MailDomain = LoadMailDomain(iniPath);
 
     StdinNewMessagePrompt prompt(stdin, stderr, IsInteractive(stdin));
     TAutoSjisConv sjisConv;
-    ConversionContext context{run, settings, status, prompt, sjisConv, nullptr};
     NoFileChooser chooser;
+    const RunServices services{settings, status, prompt, sjisConv, chooser};
 
     if (options.inputs.empty()) {
-      RunConversion(context, chooser);
+      RunConversion(session, services);
     } else {
       for (const std::string& input : options.inputs) {
-        run.InputFileName = ExpandLongName(input);
-        RunConversion(context, chooser);
+        session.InputFileName = ExpandLongName(input);
+        RunConversion(session, services);
       }
     }
     status.Flush();

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
+#include "platform/code_page.h"
 #include "platform/process.h"
 
 namespace lw {

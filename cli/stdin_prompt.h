@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "posting/new_message_prompt.h"
+#include "run/new_message_prompt.h"
 
 namespace lw {
 

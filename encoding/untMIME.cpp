@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "encoding/sjis_literals.h"
-#include "platform/errors.h"
+#include "run/errors.h"
 
 namespace lw {
 namespace {

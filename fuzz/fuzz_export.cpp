@@ -6,9 +6,9 @@
 #include <string>
 
 #include "encoding/sjis_literals.h"
-#include "support.h"
-#include "platform/errors.h"
 #include "posting/convert_export_file.h"
+#include "run/errors.h"
+#include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lw;

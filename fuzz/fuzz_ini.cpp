@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "support.h"
 #include "platform/ini_reader.h"
+#include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "encoding/sjis_literals.h"
-#include "support.h"
 #include "logimport/convert_log.h"
-#include "platform/errors.h"
+#include "run/errors.h"
+#include "support.h"
 
 namespace {
 

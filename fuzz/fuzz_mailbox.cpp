@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "support.h"
-#include "platform/errors.h"
 #include "posting/convert_mailbox.h"
+#include "run/errors.h"
+#include "support.h"
 
 namespace {
 
@@ -75,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(after == index, "a failed run changed the index");
     return 0;
   }
-  fuzz::Check(r.run.InputFileName.empty(), "a complete run kept the input name");
   const auto oldLines = FaithfulLines(index);
   const auto newLines = fuzz::CrLfLines(after);
   fuzz::Check(after.empty() || after.compare(after.size() - 2, 2, "\r\n") == 0, "index line without CR LF");

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "encoding/untMIME.h"
+#include "run/errors.h"
 #include "support.h"
-#include "platform/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

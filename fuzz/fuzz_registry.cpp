@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "support.h"
-#include "platform/errors.h"
 #include "platform/registry_file.h"
+#include "run/errors.h"
+#include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using lw::fuzz::Check;

@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/conversion_context.h"
 #include "encoding/sjisconv.h"
-#include "posting/new_message_prompt.h"
+#include "run/conversion_context.h"
+#include "run/new_message_prompt.h"
+#include "tests/support/converter_rig.h"
 
 namespace lw::fuzz {
 
@@ -48,17 +49,11 @@ class ScriptedPrompt : public NewMessagePrompt {
 
 // One converter run between two scratch files, with a prompt that answers
 // every question or cancels every one.
-struct ConverterRun {
-  ConverterRun(std::string input, std::string output, bool accept) : prompt(accept) {
-    run.InputFileName = std::move(input);
-    run.OutputFileName = std::move(output);
+struct ConverterRun : testing::ConverterRig<ScriptedPrompt> {
+  ConverterRun(std::string input, std::string output, bool accept) : ConverterRig(accept) {
+    context.inputFile = std::move(input);
+    context.outputFile = std::move(output);
   }
-  Settings settings;
-  RunState run;
-  MemoryStatusList status;
-  ScriptedPrompt prompt;
-  TAutoSjisConv conv;
-  ConversionContext context{run, settings, status, prompt, conv};
 };
 
 }  // namespace lw::fuzz

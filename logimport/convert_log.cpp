@@ -6,15 +6,17 @@
 #include "encoding/sjis_literals.h"
 #include "logimport/log_grammar.h"
 #include "logimport/message_header.h"
-#include "platform/errors.h"
 #include "platform/file_io.h"
+#include "run/errors.h"
 
 namespace lw {
 
 namespace {
 
-// How often a long run tells the window how far it has come.
-constexpr std::uint64_t kProgressStep = 4 << 20;
+// How often a long run tells the window how far it has come: a megabyte
+// takes well under a tenth of a second even from a slow disk, so the window
+// can keep painting; the call itself costs a clock read.
+constexpr std::uint64_t kProgressStep = 1 << 20;
 
 void EnterRoom(std::string_view line, LogRunState& state, ConversionContext& context) {
   state.SectionKind = LogSection::Forum;
@@ -32,20 +34,33 @@ void CountMessage(ConversionContext& context) {
   if (context.settings.DispGraph) context.status.AppendToLastStatusLine("*");
 }
 
+// Gateway mail shows the Internet header after the gateway's own line; the
+// header goes into the import file up to and including its empty line. At the
+// end of the log the read gives the empty line, which ends the copy like the
+// header's own empty line would.
+void ReadGatewayHeader(LineReader& log, std::string& header) {
+  header.clear();
+  std::string_view line;
+  log.ReadLine(line);  // the gateway's own line before the Internet header
+  do {
+    log.ReadLine(line);
+    header.append(line).append("\r\n");
+  } while (!line.empty());
+}
+
 }  // namespace
 
 void ConvertLog(ConversionContext& context) {
-  const std::string& mailDomain = context.run.MailDomain;
+  const std::string& mailDomain = context.mailDomain;
   // The log first: when it cannot be opened, no import file is created.
-  LineReader log(context.run.InputFileName, LineRules::Text);
-  // Appending a log to itself would read back its own output without end.
-  RefuseSameFile(context.run.InputFileName, context.run.OutputFileName);
+  LineReader log(context.inputFile, LineRules::Text);
   // Declared after the log, so that on a failure it is closed (and flushed)
   // first.
-  OutputFile out(context.run.OutputFileName, OpenMode::Append);
+  OutputFile out(context.outputFile, OpenMode::Append);
 
   LogRunState state;
   LogMessage message;
+  std::string gatewayHeader;
   std::string_view line;
   std::uint64_t nextProgress = kProgressStep;
 
@@ -65,7 +80,7 @@ void ConvertLog(ConversionContext& context) {
       state.InBody = ParseForumHeader(message.HeaderLine1, message.HeaderLine2, mailDomain, message);
       if (state.InBody) {
         CountMessage(context);
-        WriteMessageHeader(message, state, context.settings, mailDomain, log, out);
+        WriteMessageHeader(message, state, context.settings, mailDomain, {}, out);
       }
     } else if (IsMailHeader(line)) {
       state.SectionKind = LogSection::Mail;
@@ -76,7 +91,9 @@ void ConvertLog(ConversionContext& context) {
       if (state.InBody) {
         CountMessage(context);
         state.ReceivedText.assign("by localhost; ").append(message.Date);
-        WriteMessageHeader(message, state, context.settings, mailDomain, log, out);
+        gatewayHeader.clear();
+        if (IsGatewayMail(message, state)) ReadGatewayHeader(log, gatewayHeader);
+        WriteMessageHeader(message, state, context.settings, mailDomain, gatewayHeader, out);
       }
     } else if (state.InBody) {
       if (IsCommandPrompt(line) || IsMailMenu(line)) {

@@ -4,9 +4,10 @@
 #include <optional>
 
 #include "encoding/sjis_literals.h"
+#include "encoding/ascii_text.h"
 #include "encoding/sjis_text.h"
 #include "logimport/mail_date.h"
-#include "logimport/next_word.h"
+#include "encoding/next_word.h"
 
 namespace lw {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 
 namespace lw {
 
@@ -34,38 +34,39 @@ class HeaderBlock {
   OutputFile& out_;
 };
 
-void CopyGatewayHeader(LineReader& log, OutputFile& out) {
-  std::string_view line;
-  log.ReadLine(line);  // the gateway's own line before the Internet header
-  do {
-    // At the end of the log the read gives the empty line, which ends the
-    // copy like the header's own empty line would.
-    log.ReadLine(line);
-    out.WriteLine(line);
-  } while (!line.empty());
-}
-
 }  // namespace
 
-void NormalizeRe(std::string& subject) {
-  bool changed = false;
+std::size_t StackedRePrefixLength(std::string_view subject) {
+  std::size_t start = 0;
   for (;;) {
-    const std::size_t colon = subject.find(':');
-    if (colon == std::string::npos || colon < 2 || colon > 5) break;
-    if (!EqualsIgnoreAsciiCase(std::string_view(subject).substr(0, 2), "Re")) break;
-    std::size_t rest = colon + 1;
-    while (rest < subject.size() && static_cast<unsigned char>(subject[rest]) <= 0x20) ++rest;
-    subject.erase(0, rest);
-    changed = true;
+    const std::string_view rest = subject.substr(start);
+    const std::size_t colon = rest.find(':');
+    if (colon == std::string_view::npos || colon < 2 || colon > 5) break;
+    if (!EqualsIgnoreAsciiCase(rest.substr(0, 2), "Re")) break;
+    std::size_t end = colon + 1;
+    while (end < rest.size() && static_cast<unsigned char>(rest[end]) <= 0x20) ++end;
+    start += end;
   }
-  if (changed) subject.insert(0, "Re: ");
+  return start;
 }
 
-void WriteMessageHeader(LogMessage& message, const LogRunState& state, const Settings& settings,
-                        std::string_view mailDomain, LineReader& log, OutputFile& out) {
+std::string NormalizeRe(std::string_view subject) {
+  const std::size_t prefix = StackedRePrefixLength(subject);
+  if (prefix == 0) return std::string(subject);
+  std::string folded("Re: ");
+  folded.append(subject.substr(prefix));
+  return folded;
+}
+
+bool IsGatewayMail(const LogMessage& message, const LogRunState& state) {
+  return state.SectionKind == LogSection::Mail && message.AuthorName == kGatewayHandle;
+}
+
+void WriteMessageHeader(const LogMessage& message, const LogRunState& state, const Settings& settings,
+                        std::string_view mailDomain, std::string_view gatewayHeader, OutputFile& out) {
   const bool forum = state.SectionKind == LogSection::Forum;
   const bool mail = state.SectionKind == LogSection::Mail;
-  const bool gateway = mail && message.AuthorName == kGatewayHandle;
+  const bool gateway = IsGatewayMail(message, state);
   const bool reply = forum && message.ReplyToNumber != 0;
   HeaderBlock block(out);
 
@@ -84,8 +85,13 @@ void WriteMessageHeader(LogMessage& message, const LogRunState& state, const Set
   block << "Subject: ";
   if (settings.RichSubject && forum)
     block << "[" << state.CurrentForum << ":" << state.CurrentRoomNumber << ":" << message.MessageNumber << "] ";
-  if (settings.NoDupRe) NormalizeRe(message.Subject);
-  block << message.Subject;
+  if (settings.NoDupRe) {
+    const std::size_t prefix = StackedRePrefixLength(message.Subject);
+    if (prefix != 0) block << "Re: ";
+    block << std::string_view(message.Subject).substr(prefix);
+  } else {
+    block << message.Subject;
+  }
   block.EndLine();
   block << "MIME-Version: 1.0";
   block.EndLine();
@@ -135,7 +141,7 @@ void WriteMessageHeader(LogMessage& message, const LogRunState& state, const Set
     block << "X-Mailer: " << kLogwrightAgent;
     block.EndLine();
     if (gateway) {
-      CopyGatewayHeader(log, out);
+      block << gatewayHeader;
     } else {
       block << "To: " << settings.MyID << "@" << mailDomain;
       block.EndLine();

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
 #include "logimport/log_grammar.h"
 #include "platform/file_io.h"
+#include "run/settings.h"
 
 namespace lw {
 
@@ -19,13 +19,19 @@ inline constexpr std::string_view kGatewayHandle = "INET GATE";
 
 // Folds stacked reply prefixes (Re:, RE:, Re^2:, Re[2]:, ...) at the start of
 // a subject into one "Re: "; a subject without such a prefix stays as it is.
-void NormalizeRe(std::string& subject);
+std::string NormalizeRe(std::string_view subject);
+// How many bytes of stacked reply prefixes, with the blanks after each, open
+// the subject; 0 when it has none.
+std::size_t StackedRePrefixLength(std::string_view subject);
 
-// Writes the header block of one accepted message. For gateway mail the
-// Internet header that the log shows after the mail's own two lines is
-// copied from `log` up to and including its empty line, so `log` must stand
-// right after the second header line.
-void WriteMessageHeader(LogMessage& message, const LogRunState& state, const Settings& settings,
-                        std::string_view mailDomain, LineReader& log, OutputFile& out);
+// True for mail that came in from the Internet: its header block carries the
+// Internet header that the log shows after the mail's own two lines.
+bool IsGatewayMail(const LogMessage& message, const LogRunState& state);
+
+// Writes the header block of one accepted message. `gatewayHeader` is the
+// Internet header of gateway mail as the log shows it, every line ended by
+// CR LF and the empty line that ends it included; empty for other messages.
+void WriteMessageHeader(const LogMessage& message, const LogRunState& state, const Settings& settings,
+                        std::string_view mailDomain, std::string_view gatewayHeader, OutputFile& out);
 
 }  // namespace lw

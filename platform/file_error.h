@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/errors.h"
+#include "run/errors.h"
 
 namespace lw {
 

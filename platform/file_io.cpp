@@ -6,8 +6,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
+#include "platform/code_page.h"
 #include "platform/file_error.h"
 
 namespace lw {

@@ -1,6 +1,6 @@
 #include "platform/ini_reader.h"
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 
 namespace lw {
 

@@ -57,6 +57,10 @@ void ReplaceWith(const std::string& temporary, const std::string& target);
 // Deletes a file; a failure is ignored (cleanup only).
 void RemoveQuietly(const std::string& path) noexcept;
 
+// Creates the folder together with every missing parent; an existing
+// folder stays as it is. Throws FileError, also when `path` names a file.
+void CreateFolders(const std::string& path);
+
 // True when something exists at `path` (false for the empty path).
 bool Exists(const std::string& path);
 // True when both paths name one existing file (the same inode, or on

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "encoding/sjis_literals.h"
-#include "platform/errors.h"
 #include "platform/file_io.h"
 #include "posting/upload_block.h"
+#include "run/errors.h"
 
 namespace lw {
 
@@ -53,12 +53,9 @@ bool IsSeparatorLine(std::string_view line) {
 }
 
 void ConvertExportFile(ConversionContext& context) {
-  const RunState& run = context.run;
-  LineReader input(run.InputFileName, LineRules::Text);
-  // Appending blocks to the very file being read would feed them back in as
-  // further messages and change the user's exported file.
-  RefuseSameFile(run.InputFileName, run.OutputFileName);
-  OutputFile upload(run.OutputFileName, OpenMode::Append);
+  LineReader input(context.inputFile, LineRules::Text);
+  OutputFile upload(context.outputFile, OpenMode::Append);
+  const UploadSink sink{upload, context.postFormat, context.status, context.newMessagePrompt};
 
   // Lines are copied, not viewed: asking the reader whether it is at its end
   // may refill its buffer under a view of the last line.
@@ -91,7 +88,7 @@ void ConvertExportFile(ConversionContext& context) {
       body.append("\r\n");
     }
 
-    WriteUploadBlock(context, upload, subject, body, replyTarget);
+    WriteUploadBlock(sink, subject, body, replyTarget);
     if (context.progress != nullptr) context.progress->Progress(input.BytesConsumed(), input.FileSizeAtOpen());
   }
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/conversion_context.h"
+#include "run/conversion_context.h"
 
 namespace lw {
 

@@ -17,30 +17,26 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_run.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
 #include "encoding/untMIME.h"
-#include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/path_rules.h"
 #include "posting/mailbox_index.h"
 #include "posting/upload_block.h"
+#include "run/errors.h"
 
 namespace lw {
 
 namespace {
 
-// The upload file and the temporary index are written and the index is
-// replaced; none of them may turn out to be the mailbox or the index itself
-// (an unusual upload extension, or a mailbox named with ".idx" or ".$$$").
-void RequireDistinctFiles(const std::string& mailbox, const std::string& index, const std::string& temporary,
-                          const std::string& upload) {
+// The temporary index is written and the index replaced; neither may turn
+// out to be the mailbox itself (a mailbox named with ".idx" or ".$$$"). The
+// run has already kept the upload file apart from all three.
+void RequireDistinctFiles(const std::string& mailbox, const std::string& index, const std::string& temporary) {
   RefuseSameFile(mailbox, index);
   RefuseSameFile(mailbox, temporary);
   RefuseSameFile(index, temporary);
-  RefuseSameFile(mailbox, upload);
-  RefuseSameFile(index, upload);
-  RefuseSameFile(temporary, upload);
 }
 
 void ReportNotPosted(StatusList& status, std::string_view subject) {
@@ -48,7 +44,7 @@ void ReportNotPosted(StatusList& status, std::string_view subject) {
   status.AddStatusLine(std::string(sjis::kStatusCancelled) + std::string(subject));
 }
 
-void ConvertEntry(ConversionContext& context, OutputFile& upload, const FileHandle& mailbox,
+void ConvertEntry(ConversionContext& context, const UploadSink& upload, const FileHandle& mailbox,
                   std::uint64_t mailboxSize, const WaitingEntry& entry) {
   std::string subject = context.sjisConv.Convert(DecodeMimeHeader(entry.subject));
   std::string_view replyTarget = ReplyTarget(entry.replyField);
@@ -66,7 +62,7 @@ void ConvertEntry(ConversionContext& context, OutputFile& upload, const FileHand
     }
     body = context.sjisConv.Convert(*storedBody);
   }
-  WriteUploadBlock(context, upload, subject, body, replyTarget);
+  WriteUploadBlock(upload, subject, body, replyTarget);
 }
 
 void ConvertWaitingEntries(ConversionContext& context, const std::string& mailboxPath, const std::string& indexPath,
@@ -74,15 +70,16 @@ void ConvertWaitingEntries(ConversionContext& context, const std::string& mailbo
   FileHandle mailbox = OpenForReading(mailboxPath);
   // Another program's file: every line to the physical end, whatever it holds.
   LineReader index(indexPath, LineRules::Faithful);
-  const std::string& uploadPath = context.run.OutputFileName;
-  RequireDistinctFiles(mailboxPath, indexPath, temporaryPath, uploadPath);
+  const std::string& uploadPath = context.outputFile;
+  RequireDistinctFiles(mailboxPath, indexPath, temporaryPath);
   const std::uint64_t mailboxSize = FileSize(mailbox);
 
   OutputFile upload(uploadPath, OpenMode::Append);
+  const UploadSink sink{upload, context.postFormat, context.status, context.newMessagePrompt};
   std::string_view line;
   while (index.ReadLine(line)) {
     if (std::optional<WaitingEntry> entry = ReadWaitingEntry(line)) {
-      ConvertEntry(context, upload, mailbox, mailboxSize, *entry);
+      ConvertEntry(context, sink, mailbox, mailboxSize, *entry);
     }
     if (context.progress != nullptr) context.progress->Progress(index.BytesConsumed(), index.FileSizeAtOpen());
   }
@@ -95,14 +92,16 @@ void ConvertWaitingEntries(ConversionContext& context, const std::string& mailbo
 
 }  // namespace
 
+std::array<std::string, 2> MailboxCompanionFiles(const std::string& mailbox) {
+  return {ChangeExt(mailbox, ".idx"), ChangeExt(mailbox, ".$$$")};
+}
+
 void ConvertMailbox(ConversionContext& context) {
-  const std::string mailboxPath = context.run.InputFileName;
-  const std::string indexPath = ChangeExt(mailboxPath, ".idx");
-  const std::string temporaryPath = ChangeExt(mailboxPath, ".$$$");
+  const std::string& mailboxPath = context.inputFile;
+  const auto [indexPath, temporaryPath] = MailboxCompanionFiles(mailboxPath);
 
   ConvertWaitingEntries(context, mailboxPath, indexPath, temporaryPath);
   MarkWaitingEntries(indexPath, temporaryPath);
-  context.run.InputFileName.clear();
 }
 
 }  // namespace lw

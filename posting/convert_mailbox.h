@@ -1,10 +1,19 @@
 #pragma once
 
-#include "app/conversion_context.h"
+#include <array>
+#include <string>
+
+#include "run/conversion_context.h"
 
 namespace lw {
 
-// Converter of posting from the mailbox; see the file's implementation for the format.
+// Posts every waiting message of the mailbox `context.inputFile` into the
+// upload file `context.outputFile` and then marks them done in the index;
+// see the implementation for the format. Throws AppError.
 void ConvertMailbox(ConversionContext& context);
+
+// The files a mailbox run rewrites beside the mailbox: its index and the
+// temporary index. The run must not write its upload file over either.
+std::array<std::string, 2> MailboxCompanionFiles(const std::string& mailbox);
 
 }  // namespace lw

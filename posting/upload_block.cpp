@@ -4,9 +4,8 @@
 #include <string>
 
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
-#include "logimport/next_word.h"
-#include "posting/new_message_prompt.h"
+#include "encoding/ascii_text.h"
+#include "encoding/next_word.h"
 
 namespace lw {
 
@@ -102,21 +101,21 @@ std::string NewMessageHeader(NewMessagePrompt& prompt, std::string_view subject,
   return AsciiUpper(answer->forum + "," + answer->room);
 }
 
-void WriteUploadBlock(ConversionContext& context, OutputFile& upload, std::string_view subject,
-                      std::string_view body, std::string_view replyTarget) {
-  context.status.AddStatusLine(StatusLine(sjis::kStatusConverting, subject));
+void WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::string_view body,
+                      std::string_view replyTarget) {
+  upload.status.AddStatusLine(StatusLine(sjis::kStatusConverting, subject));
   // A message that names a target is never put to the user, even when the
   // target turns out not to be one of the service's messages.
-  const std::string header = replyTarget.empty() ? NewMessageHeader(context.newMessagePrompt, subject, body)
+  const std::string header = replyTarget.empty() ? NewMessageHeader(upload.newMessagePrompt, subject, body)
                                                  : ReplyHeader(replyTarget);
   if (header.empty()) {
-    context.status.AddStatusLine(StatusLine(sjis::kStatusCancelled, subject));
+    upload.status.AddStatusLine(StatusLine(sjis::kStatusCancelled, subject));
     return;
   }
   // Straight into the writer's buffer: a mailbox message can be large, and
   // there is no need for a second copy of its body.
-  ExpandInto(context.run.PostFormat, header, subject, body, [&upload](std::string_view piece) {
-    if (!piece.empty()) upload.Write(piece);
+  ExpandInto(upload.postFormat, header, subject, body, [&upload](std::string_view piece) {
+    if (!piece.empty()) upload.file.Write(piece);
   });
 }
 

@@ -7,12 +7,19 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_context.h"
 #include "platform/file_io.h"
+#include "run/new_message_prompt.h"
+#include "run/status_list.h"
 
 namespace lw {
 
-class NewMessagePrompt;
+// Where the blocks of one posting run go, with what each block reports to.
+struct UploadSink {
+  OutputFile& file;
+  std::string_view postFormat;
+  StatusList& status;
+  NewMessagePrompt& newMessagePrompt;
+};
 
 std::string ExpandPostFormat(std::string_view format, std::string_view header, std::string_view subject,
                              std::string_view body);
@@ -23,8 +30,8 @@ std::string ReplyHeader(std::string_view replyTarget);
 std::string NewMessageHeader(NewMessagePrompt& prompt, std::string_view subject, std::string_view body);
 
 // Adds "変換中：" + subject, forms the Header value, and writes the expanded
-// template (with context.run.PostFormat) or reports "変換取消：" + subject.
-void WriteUploadBlock(ConversionContext& context, OutputFile& upload, std::string_view subject,
-                      std::string_view body, std::string_view replyTarget);
+// template or reports "変換取消：" + subject.
+void WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::string_view body,
+                      std::string_view replyTarget);
 
 }  // namespace lw

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 #include "app/gui/ui_seam.h"
 #include "app/gui/untMain.h"
 #include "app/settings_store.h"

@@ -16,7 +16,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 
 namespace lw::gui {
 

@@ -14,10 +14,11 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 #include "app/gui/status_memo.h"
 #include "app/gui/ui_seam.h"
 #include "app/gui/untProperty.h"
+#include "platform/path_rules.h"
 #include "posting/gui/untNewMsg.h"
 #include "posting/gui/untPreView.h"
 
@@ -31,8 +32,10 @@ constexpr int kMargin = 8;
 constexpr int kButtonBar = 34;
 constexpr int kButtonWidth = 97;
 constexpr int kButtonHeight = 25;
-// How often a long run lets the window paint, at the least.
+// How often a long run lets the window paint: about this often, and never
+// less often than the maximum.
 constexpr qint64 kPaintIntervalMs = 50;
+constexpr qint64 kMaxPaintIntervalMs = 100;
 
 const QString kCaption = QStringLiteral("Logwright");
 
@@ -135,12 +138,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
-  run_.InputFileName.clear();
-  run_.OutputFileName.clear();
+  session_.InputFileName.clear();
+  session_.OutputFileName.clear();
   try {
     frmProperty_->LoadSettings();
-    run_.PostFormat = LoadPostFormat(config_.iniPath);
-    run_.MailDomain = LoadMailDomain(config_.iniPath);
+    session_.PostFormat = LoadPostFormat(config_.iniPath);
+    session_.MailDomain = LoadMailDomain(config_.iniPath);
     RestorePlacement();
   } catch (const std::exception& error) {
     // The start-up ends here; the message waits until the window is up.
@@ -159,7 +162,7 @@ void TfrmMain::CommandLine() {
     close();
     return;
   }
-  run_.InputFileName = ExpandLongName(arguments.front());
+  session_.InputFileName = ExpandLongName(arguments.front());
   if (frmProperty_->settings().ConvertNow) ConvertNowRun();
 }
 
@@ -172,9 +175,9 @@ bool TfrmMain::btnStartClick() {
   RunGuard guard(*this, running_, *memStatus, {btnProperty, btnStart, btnClose});
   runClock_.start();
   nextPaintMs_ = 0;
-  ConversionContext context{run_, frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, this};
+  const RunServices services{frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, *this, this};
   try {
-    return RunConversion(context, *this);
+    return RunConversion(session_, services);
   } catch (const std::exception& error) {
     memStatus->Flush();
     ShowError(error);
@@ -255,11 +258,11 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  run_.InputFileName.clear();
-  run_.OutputFileName.clear();
+  session_.InputFileName.clear();
+  session_.OutputFileName.clear();
   const QList<QUrl> urls = event->mimeData()->urls();
   const bool oneFile = urls.size() == 1 && urls.front().isLocalFile();
-  if (oneFile) run_.InputFileName = QFile::encodeName(urls.front().toLocalFile()).toStdString();
+  if (oneFile) session_.InputFileName = QFile::encodeName(urls.front().toLocalFile()).toStdString();
   // The drop is finished before the run starts, so the file manager is
   // released whatever the run does.
   event->acceptProposedAction();
@@ -269,7 +272,9 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 }
 
 void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
-  if (runClock_.elapsed() < nextPaintMs_) return;
+  // The end is always shown, however soon it follows the last paint.
+  const bool atEnd = bytesTotal > 0 && bytesDone >= bytesTotal;
+  if (!atEnd && runClock_.elapsed() < nextPaintMs_) return;
   QElapsedTimer cost;
   cost.start();
   memStatus->Flush();
@@ -278,9 +283,9 @@ void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
     setWindowTitle(QStringLiteral("%1 (%2%)").arg(kCaption).arg(percent));
   }
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  // A display that grows costly (a very long row of marks) is refreshed
-  // less often, so that it never takes more than a tenth of the run.
-  nextPaintMs_ = runClock_.elapsed() + std::max(kPaintIntervalMs, 9 * cost.elapsed());
+  // Painting takes at most a tenth of the run while it is cheap, and the
+  // window never waits longer than kMaxPaintIntervalMs for its next paint.
+  nextPaintMs_ = runClock_.elapsed() + std::clamp(9 * cost.elapsed(), kPaintIntervalMs, kMaxPaintIntervalMs);
 }
 
 std::optional<std::string> TfrmMain::ChooseInputFile(const std::string& initialFolder) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/conversion_run.h"
-#include "app/run_state.h"
+#include "app/session_state.h"
 #include "app/settings_store.h"
 #include "encoding/sjisconv.h"
-#include "posting/new_message_prompt.h"
+#include "run/new_message_prompt.h"
 
 class QPushButton;
 
@@ -46,7 +46,7 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
   TfrmProperty* frmProperty() const { return frmProperty_; }
   TfrmNewMsg* frmNewMsg() const { return frmNewMsg_; }
   TfrmPreView* frmPreView() const { return frmPreView_; }
-  const RunState& runState() const { return run_; }
+  const SessionState& sessionState() const { return session_; }
   bool running() const { return running_; }
 
   // The Start button's run. Returns true when the converter completed.
@@ -89,7 +89,7 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
 
   MainConfig config_;
   SettingsStore store_;
-  RunState run_;
+  SessionState session_;
   TAutoSjisConv AutoSjisConv1;
   StatusFlushingPrompt prompt_{*this};
   TfrmProperty* frmProperty_ = nullptr;

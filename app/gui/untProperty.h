@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/settings.h"
 #include "app/settings_store.h"
+#include "run/settings.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include "run/errors.h"
 #include "platform/file_io.h"
 #include "platform/ini_reader.h"
 

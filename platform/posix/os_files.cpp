@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/file_error.h"
 
@@ -175,6 +177,15 @@ void ReplaceWith(const std::string& temporary, const std::string& target) {
 }
 
 void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
+
+void CreateFolders(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path), error);
+  if (error) ThrowFileError(error.value());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) ThrowLastFileError();
+  if (!S_ISDIR(st.st_mode)) ThrowFileError(ENOTDIR);
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "encoding/display_codec.h"
+#include "platform/code_page.h"
 #include "encoding/sjis_text.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"

@@ -10,6 +10,7 @@ std::string FileErrorMessage(int systemError) {
   switch (systemError) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:  // a file where a folder should be, as ENOTDIR
       return std::string(sjis::kErrFileNotFound);
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:

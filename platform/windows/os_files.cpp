@@ -6,6 +6,9 @@
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
 
+// shellapi.h and shlobj.h are left out by the lean windows.h.
+#include <shlobj.h>
+
 namespace lw::os {
 
 namespace {
@@ -132,6 +135,23 @@ void RemoveQuietly(const std::string& path) noexcept {
   } catch (...) {
     // A name that can't be converted names no file that could be removed.
   }
+}
+
+void CreateFolders(const std::string& path) {
+  const std::wstring wide = win::WidePath(path);
+  // The shell's call makes every missing parent; it wants a full path.
+  DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) ThrowLastFileError();
+  std::wstring full(length, L'\0');
+  length = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0) ThrowLastFileError();
+  full.resize(length);
+  int status = ::SHCreateDirectoryExW(nullptr, full.c_str(), nullptr);
+  if (status != ERROR_SUCCESS && status != ERROR_ALREADY_EXISTS && status != ERROR_FILE_EXISTS)
+    ThrowFileError(status);
+  DWORD attributes = ::GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastFileError();
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ThrowFileError(ERROR_DIRECTORY);
 }
 
 bool Exists(const std::string& path) {

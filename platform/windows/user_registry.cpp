@@ -1,6 +1,6 @@
 #include <string>
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "platform/file_error.h"
 #include "platform/registry_store.h"
 #include "platform/windows/wide_text.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 #include "posting/gui/untPreView.h"
 
 namespace lw::gui {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "posting/new_message_prompt.h"
+#include "run/new_message_prompt.h"
 
 class QFrame;
 class QLabel;

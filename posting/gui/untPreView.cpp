@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 
 namespace lw::gui {
 

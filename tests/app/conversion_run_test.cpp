@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "app/conversion_run.h"
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
-#include "platform/errors.h"
-#include "posting/new_message_prompt.h"
+#include "platform/code_page.h"
+#include "platform/path_rules.h"
+#include "run/errors.h"
+#include "run/new_message_prompt.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {
@@ -107,7 +108,7 @@ class RunTest : public ::testing::Test {
   // what is checked is what the run settled before calling it.
   void Start() {
     try {
-      ran = RunConversion(context, chooser);
+      ran = RunConversion(session, services);
     } catch (const AppError& e) {
       error = e.what();
     }
@@ -119,26 +120,26 @@ class RunTest : public ::testing::Test {
     return std::vector<std::string>(lines.begin(), lines.begin() + std::min<std::size_t>(3, lines.size()));
   }
   void ExpectStarted(const std::string& input, const std::string& output, ConversionMode mode) {
-    EXPECT_EQ(run.InputFileName, input);
-    EXPECT_EQ(run.OutputFileName, output);
-    EXPECT_EQ(run.Mode, mode);
+    EXPECT_EQ(session.InputFileName, input);
+    EXPECT_EQ(session.OutputFileName, output);
+    EXPECT_EQ(session.Mode, mode);
     EXPECT_EQ(Head(), (std::vector<std::string>{In(input), Out(output), std::string(sjis::kStatusStart)}));
   }
 
   TempDir dir;
-  RunState run;
+  SessionState session;
   Settings settings;
   MemoryStatusList status;
   NoPrompt prompt;
   TAutoSjisConv sjisConv;
-  ConversionContext context{run, settings, status, prompt, sjisConv};
   FakeChooser chooser;
+  const RunServices services{settings, status, prompt, sjisConv, chooser};
   bool ran = false;
   std::optional<std::string> error;
 };
 
 TEST_F(RunTest, LogBesideItsInputTakesTheCaseOfTheOldExtension) {
-  run.InputFileName = dir.Path("0612.LOG");
+  session.InputFileName = dir.Path("0612.LOG");
   Start();
   ExpectStarted(dir.Path("0612.LOG"), dir.Path("0612.TXT"), ConversionMode::LogImport);
   EXPECT_TRUE(chooser.folders.empty());
@@ -148,16 +149,16 @@ TEST_F(RunTest, TargetFolderIsJoinedWithExactlyOneSlash) {
   for (std::string folder : {dir.Path("imp"), dir.Path("imp/"), dir.Path("imp//")}) {
     SCOPED_TRACE(folder);
     settings.ImpDir = folder;
-    run.InputFileName = "/elsewhere/a.log";
+    session.InputFileName = "/elsewhere/a.log";
     Start();
-    EXPECT_EQ(run.OutputFileName, dir.Path("imp/a.txt"));
-    EXPECT_EQ(run.Mode, ConversionMode::LogImport);
+    EXPECT_EQ(session.OutputFileName, dir.Path("imp/a.txt"));
+    EXPECT_EQ(session.Mode, ConversionMode::LogImport);
   }
   settings.UpDir = dir.Path("up");
-  run.InputFileName = "/elsewhere/memo.doc";
+  session.InputFileName = "/elsewhere/memo.doc";
   Start();
-  EXPECT_EQ(run.OutputFileName, dir.Path("up/memo.txt"));
-  EXPECT_EQ(run.Mode, ConversionMode::ExportPosting);
+  EXPECT_EQ(session.OutputFileName, dir.Path("up/memo.txt"));
+  EXPECT_EQ(session.Mode, ConversionMode::ExportPosting);
 }
 
 struct ModeCase {
@@ -182,10 +183,10 @@ TEST_F(RunTest, ExtensionAgainstLogExtChoosesTheMode) {
     settings.LogExt = c.logExt;
     settings.ImpExt = ".txt";
     settings.UpExt = c.upExt;
-    run.InputFileName = dir.Path(c.input);
+    session.InputFileName = dir.Path(c.input);
     Start();
-    EXPECT_EQ(run.OutputFileName, dir.Path(c.output));
-    EXPECT_EQ(run.Mode, c.mode);
+    EXPECT_EQ(session.OutputFileName, dir.Path(c.output));
+    EXPECT_EQ(session.Mode, c.mode);
   }
 }
 
@@ -207,7 +208,7 @@ TEST_F(RunTest, EmptyInputTakesTheMailboxOfTheSettings) {
     settings.RWdraft = c.draft;
     settings.RWno = false;
     settings.DatulaDir = dir.Path("account");
-    run.InputFileName.clear();
+    session.InputFileName.clear();
     status = MemoryStatusList();
     Start();
     // With UpDir empty the upload file lies beside the mailbox.
@@ -222,18 +223,20 @@ TEST_F(RunTest, EmptyDatulaDirGivesAMailboxAtTheRoot) {
   ExpectStarted("/sent.mbx", dir.Path("sent.txt"), ConversionMode::MailboxPosting);
   ASSERT_TRUE(error);
   EXPECT_EQ(*error, sjis::kErrFileNotFound);
+  // Only a completed mailbox posting forgets the mailbox.
+  EXPECT_EQ(session.InputFileName, "/sent.mbx");
 }
 
 TEST_F(RunTest, RWnoAsksAndACancelLeavesEverythingAlone) {
   settings.RWno = true;
   settings.LogDir = "/logs";
-  run.OutputFileName = "kept";
+  session.OutputFileName = "kept";
   Start();
   EXPECT_FALSE(ran);
   EXPECT_FALSE(error);
   EXPECT_TRUE(status.lines().empty());
-  EXPECT_EQ(run.InputFileName, "");
-  EXPECT_EQ(run.OutputFileName, "kept");
+  EXPECT_EQ(session.InputFileName, "");
+  EXPECT_EQ(session.OutputFileName, "kept");
   EXPECT_EQ(chooser.folders, std::vector<std::string>{"/logs"});
 
   // A chosen file is converted by its extension and stays chosen.
@@ -247,7 +250,7 @@ TEST_F(RunTest, RWnoAsksAndACancelLeavesEverythingAlone) {
 }
 
 TEST_F(RunTest, PathsAreShownInShiftJis) {
-  run.InputFileName = dir.Path("\xe6\x97\xa5\xe6\x9c\xac.log");  // two kanji in UTF-8
+  session.InputFileName = dir.Path("\xe6\x97\xa5\xe6\x9c\xac.log");  // two kanji in UTF-8
   Start();
   EXPECT_EQ(status.lines()[0], std::string(sjis::kStatusInput) + Utf8ToSjis(dir.path()) + "/\x93\xfa\x96\x7b.log");
 }
@@ -272,34 +275,44 @@ TEST_F(RunTest, OutputNamingTheInputIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     settings.UpDir = c.upDir;
-    run.InputFileName = c.input;
+    session.InputFileName = c.input;
     status = MemoryStatusList();
     error.reset();
     Start();
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, FormatMessage(sjis::kErrSameFile, Utf8ToSjis(run.OutputFileName)));
+    EXPECT_EQ(*error, FormatMessage(sjis::kErrSameFile, Utf8ToSjis(session.OutputFileName)));
     EXPECT_EQ(status.lines().size(), 3u);  // no converter line, no "done"
     EXPECT_EQ(prompt.asked, 0);
   }
   EXPECT_EQ(dir.Read("memo.txt"), original);
 }
 
-TEST_F(RunTest, UploadNamingTheMailboxIndexIsRefused) {
+TEST_F(RunTest, UploadNamingTheMailboxOrTheFilesBesideItIsRefused) {
   settings.DatulaDir = dir.Path("account");
-  settings.UpExt = ".idx";
+  const std::string mailbox = "H\r\n\r\nbody\r\n";
   const std::string index = "0090\t0\t\t\tsubject\t\t\t\t\t\t\t\t\t\t5\r\n";
-  dir.Write("account/sent.mbx", "H\r\n\r\nbody\r\n");
+  dir.Write("account/sent.mbx", mailbox);
   dir.Write("account/sent.idx", index);
-  Start();
-  ASSERT_TRUE(error);
-  EXPECT_EQ(*error, FormatMessage(sjis::kErrSameFile, Utf8ToSjis(dir.Path("account/sent.idx"))));
-  EXPECT_EQ(dir.Read("account/sent.idx"), index);
+  for (const char* extension : {".mbx", ".idx", ".$$$"}) {
+    SCOPED_TRACE(extension);
+    settings.UpExt = extension;
+    session.InputFileName.clear();
+    status = MemoryStatusList();
+    error.reset();
+    Start();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, FormatMessage(sjis::kErrSameFile, Utf8ToSjis(dir.Path(std::string("account/sent") + extension))));
+    EXPECT_EQ(status.lines().size(), 3u);
+    EXPECT_EQ(dir.Read("account/sent.idx"), index);
+    EXPECT_EQ(dir.Read("account/sent.mbx"), mailbox);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("account/sent.$$$")));
+  }
 }
 
 // One whole run per kind of conversion, with the converters that ship.
 TEST_F(RunTest, LogImportRunTwiceAppendsTwice) {
   const std::string log = dir.Write("session.log", TempDir::ReadFile(LOGWRIGHT_SOURCE_DIR "/samples/session.log"));
-  run.InputFileName = log;
+  session.InputFileName = log;
   Start();
   ASSERT_FALSE(error) << SjisToUtf8(*error);
   ASSERT_TRUE(ran);
@@ -309,12 +322,12 @@ TEST_F(RunTest, LogImportRunTwiceAppendsTwice) {
   Start();
   ASSERT_FALSE(error) << SjisToUtf8(*error);
   EXPECT_EQ(dir.Read("session.txt"), once + once);
-  EXPECT_EQ(run.InputFileName, log);
+  EXPECT_EQ(session.InputFileName, log);
 }
 
 TEST_F(RunTest, ExportPostingRunWritesTheUploadWithTheTemplate) {
-  run.PostFormat = "[%Header%|%Subject%]%n%";
-  run.InputFileName = dir.Write("export.eml", "Subject: hi\r\nIn-Reply-To: <Nifty.fabc.3.12@niftyserve.or.jp>\r\n\r\ntext\r\n");
+  session.PostFormat = "[%Header%|%Subject%]%n%";
+  session.InputFileName = dir.Write("export.eml", "Subject: hi\r\nIn-Reply-To: <Nifty.fabc.3.12@niftyserve.or.jp>\r\n\r\ntext\r\n");
   Start();
   ASSERT_FALSE(error) << SjisToUtf8(*error);
   EXPECT_EQ(status.lines().back(), sjis::kStatusDone);
@@ -332,7 +345,7 @@ TEST_F(RunTest, MailboxPostingRunMarksTheIndexAndForgetsTheInput) {
   EXPECT_EQ(status.lines().back(), sjis::kStatusDone);
   EXPECT_EQ(dir.Read("account/sent.txt"), "FABC,3\r\nRE:12\r\nSUB:subj\r\nreply text\r\n/POST\r\n");
   EXPECT_EQ(dir.Read("account/sent.idx").substr(0, 5), "0081\t");
-  EXPECT_EQ(run.InputFileName, "");
+  EXPECT_EQ(session.InputFileName, "");
 }
 
 }  // namespace

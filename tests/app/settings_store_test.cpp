@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/run_state.h"
+#include "app/session_state.h"
 #include "app/settings_store.h"
 #include "encoding/sjis_literals.h"
-#include "platform/errors.h"
 #include "platform/registry_file.h"
+#include "run/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/conversion_run.h"
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
-#include "platform/errors.h"
-#include "posting/new_message_prompt.h"
+#include "platform/code_page.h"
+#include "run/errors.h"
+#include "run/new_message_prompt.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,14 +90,13 @@ class NoChooser : public OpenFileChooser {
 // What the status list holds after the same run in this process, as the CLI
 // should print it.
 std::string InProcessStatus(const std::string& input, const Settings& settings) {
-  RunState run;
-  run.InputFileName = input;
+  SessionState session;
+  session.InputFileName = input;
   MemoryStatusList status;
   NoPrompt prompt;
   TAutoSjisConv conv;
   NoChooser chooser;
-  ConversionContext context{run, settings, status, prompt, conv};
-  RunConversion(context, chooser);
+  RunConversion(session, RunServices{settings, status, prompt, conv, chooser});
   std::string text;
   for (const std::string& line : status.lines()) text += SjisToUtf8(line) + "\n";
   return text;

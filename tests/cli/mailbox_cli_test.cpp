@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
+#include "platform/code_page.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {

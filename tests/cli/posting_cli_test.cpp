@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
+#include "platform/code_page.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worked_example.h"

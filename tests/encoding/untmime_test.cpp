@@ -5,7 +5,7 @@
 #include <string>
 
 #include "encoding/sjis_literals.h"
-#include "platform/errors.h"
+#include "run/errors.h"
 
 #include "tests/support/hex.h"
 

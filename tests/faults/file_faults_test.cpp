@@ -12,13 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "encoding/sjis_literals.h"
 #include "logimport/convert_log.h"
-#include "platform/errors.h"
 #include "posting/convert_export_file.h"
 #include "posting/convert_mailbox.h"
+#include "run/errors.h"
 #include "tests/posting/posting_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,8 +81,9 @@ void RunConverter(Kind kind, ConversionContext& context) {
 
 // Runs one converter with the given fault set up by `arrange`, expects the
 // error text, and checks that the input files are byte for byte as before.
-void ExpectFault(Kind kind, std::string_view expected,
-                 const std::function<void(const TempDir&, Inputs&)>& arrange) {
+// `afterwards`, when given, looks at the folder once the run has failed.
+void ExpectFault(Kind kind, std::string_view expected, const std::function<void(const TempDir&, Inputs&)>& arrange,
+                 const std::function<void(const TempDir&, const Inputs&)>& afterwards = {}) {
   SCOPED_TRACE(KindName(kind));
   TempDir dir;
   Inputs inputs = InputsFor(kind, dir);
@@ -92,8 +94,8 @@ void ExpectFault(Kind kind, std::string_view expected,
     if (entry.is_regular_file()) before[entry.path().string()] = TempDir::ReadFile(entry.path().string());
 
   testing::PostingRun run;
-  run.run.InputFileName = inputs.input;
-  run.run.OutputFileName = inputs.output;
+  run.context.inputFile = inputs.input;
+  run.context.outputFile = inputs.output;
   try {
     RunConverter(kind, run.context);
     ADD_FAILURE() << "the run succeeded";
@@ -105,16 +107,26 @@ void ExpectFault(Kind kind, std::string_view expected,
     EXPECT_EQ(TempDir::ReadFile(path), bytes) << path << " changed";
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path("sent.$$$"))) << "temporary index left behind";
+  if (afterwards) afterwards(dir, inputs);
 }
 
 constexpr Kind kKinds[] = {Kind::Log, Kind::Export, Kind::Mailbox};
 
 TEST(FileFaults, MissingInputWritesNothing) {
   for (Kind kind : kKinds) {
-    ExpectFault(kind, sjis::kErrFileNotFound, [&](const TempDir&, Inputs& in) {
-      std::filesystem::remove(in.input);
-      EXPECT_FALSE(std::filesystem::exists(in.output));
-    });
+    ExpectFault(
+        kind, sjis::kErrFileNotFound, [&](const TempDir&, Inputs& in) { std::filesystem::remove(in.input); },
+        [&](const TempDir& dir, const Inputs& in) {
+          // The folder holds what was written before the run, the input
+          // apart, and nothing else: no output, no temporary index.
+          std::set<std::string> expected;
+          for (const auto& [name, bytes] : in.files)
+            if (dir.Path(name) != in.input) expected.insert(name);
+          std::set<std::string> present;
+          for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            present.insert(entry.path().filename().string());
+          EXPECT_EQ(present, expected);
+        });
   }
 }
 
@@ -123,8 +135,8 @@ TEST(FileFaults, MissingInputLeavesNoOutputBehind) {
     TempDir dir;
     Inputs in = InputsFor(kind, dir);
     testing::PostingRun run;
-    run.run.InputFileName = in.input;  // never written
-    run.run.OutputFileName = in.output;
+    run.context.inputFile = in.input;  // never written
+    run.context.outputFile = in.output;
     EXPECT_THROW(RunConverter(kind, run.context), FileError) << KindName(kind);
     EXPECT_FALSE(std::filesystem::exists(in.output)) << KindName(kind);
   }
@@ -176,8 +188,8 @@ TEST(FileFaults, TooManyOpenFiles) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       testing::PostingRun run;
-      run.run.InputFileName = in.input;
-      run.run.OutputFileName = in.output;
+      run.context.inputFile = in.input;
+      run.context.outputFile = in.output;
       int lowest = ::dup(0);
       ::close(lowest);
       // Room for the input (and the mailbox's index) but not the output.
@@ -217,8 +229,8 @@ TEST(FileFaults, UnreadableDateKeepsEarlierMessagesAndOldContent) {
   dir.Write("a.log", bad);
   dir.Write("a.txt", "earlier import\r\n");
   testing::PostingRun run;
-  run.run.InputFileName = dir.Path("a.log");
-  run.run.OutputFileName = dir.Path("a.txt");
+  run.context.inputFile = dir.Path("a.log");
+  run.context.outputFile = dir.Path("a.txt");
   EXPECT_THROW(ConvertLog(run.context), ConversionError);
   const std::string after = dir.Read("a.txt");
   EXPECT_EQ(after.rfind("earlier import\r\nFrom <ABC01234@", 0), 0u) << after;

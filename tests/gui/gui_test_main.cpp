@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace lw::gui::testing {

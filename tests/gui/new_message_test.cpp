@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 #include "posting/gui/untNewMsg.h"
 #include "posting/gui/untPreView.h"
 #include "tests/gui/gui_test_support.h"

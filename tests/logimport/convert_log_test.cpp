@@ -7,15 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/conversion_context.h"
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
 #include "logimport/convert_log.h"
-#include "platform/errors.h"
+#include "platform/code_page.h"
 #include "platform/file_io.h"
-#include "posting/new_message_prompt.h"
+#include "run/conversion_context.h"
+#include "run/errors.h"
+#include "run/new_message_prompt.h"
 #include "tests/logimport/log_fixture.h"
+#include "tests/support/converter_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {
@@ -43,13 +44,13 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class ConvertLogTest : public ::testing::Test {
+class ConvertLogTest : public ::testing::Test, public testing::ConverterRig<NoPrompt> {
  protected:
   ConvertLogTest() {
     settings.MyID = "GHB01234";
-    run.MailDomain = "test.example";
-    run.InputFileName = dir.Path("0612.log");
-    run.OutputFileName = dir.Path("0612.txt");
+    context.mailDomain = "test.example";
+    context.inputFile = dir.Path("0612.log");
+    context.outputFile = dir.Path("0612.txt");
   }
 
   // Converts `log` and returns the whole import file.
@@ -73,12 +74,6 @@ class ConvertLogTest : public ::testing::Test {
   std::string Converting(std::string_view room) { return Cat({sjis::kStatusConverting, room}); }
 
   TempDir dir;
-  Settings settings;
-  RunState run;
-  MemoryStatusList status;
-  NoPrompt prompt;
-  TAutoSjisConv conv;
-  ConversionContext context{run, settings, status, prompt, conv};
 };
 
 TEST_F(ConvertLogTest, RoomAndMailBodiesEndedByPromptMenuAndEndOfLog) {
@@ -277,6 +272,16 @@ TEST_F(ConvertLogTest, GatewayMailContinuesAfterTheCopiedHeader) {
   EXPECT_TRUE(out.ends_with(Lines({"X-Mailer: Logwright Version 1.2b", "Message-Id: <x@example.jp>", "",
                                    "gateway body"})));
   EXPECT_EQ(out.find("Internet Header"), std::string::npos);
+
+  // A log that ends inside the Internet header ends the copy there.
+  const std::string cut = Convert(Lines({
+      MailLine1(3, "INET GATE", "GHA00000", "98/05/12", "09:16"),
+      MailLine2("cut short"),
+      "skipped",
+      "X-A: 1",
+      "X-B: 2",
+  }));
+  EXPECT_TRUE(cut.ends_with(Lines({"X-Mailer: Logwright Version 1.2b", "X-A: 1", "X-B: 2", ""}))) << cut;
 }
 
 TEST_F(ConvertLogTest, DispGraphShowsARowOfStarsPerRoom) {
@@ -322,7 +327,7 @@ TEST_F(ConvertLogTest, ImportFileIsAppendedToAndNeverTruncated) {
   // created empty.
   const std::string noise = Lines({"ATZ", "OK", Cat({sjis::kPromptMark, "OFF"})});
   EXPECT_EQ(Convert(noise), "earlier import\r\n" + block + block);
-  run.OutputFileName = dir.Path("new.txt");
+  context.outputFile = dir.Path("new.txt");
   Convert(noise);
   EXPECT_TRUE(FileExists(dir.Path("new.txt")));
   EXPECT_EQ(dir.Read("new.txt"), "");
@@ -345,14 +350,14 @@ TEST_F(ConvertLogTest, OutsideBytesAreCopiedOrEndTheInputAsTextFilesDo) {
 }
 
 TEST_F(ConvertLogTest, MissingLogWritesNothing) {
-  run.InputFileName = dir.Path("missing.log");
+  context.inputFile = dir.Path("missing.log");
   try {
     ConvertLog(context);
     ADD_FAILURE() << "no error";
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), sjis::kErrFileNotFound);
   }
-  EXPECT_FALSE(FileExists(run.OutputFileName));
+  EXPECT_FALSE(FileExists(context.outputFile));
   EXPECT_TRUE(status.lines().empty());
 }
 
@@ -378,7 +383,7 @@ TEST_F(ConvertLogTest, UnreadableDatesEndTheRunKeepingWhatWasWritten) {
   };
   for (const auto& c : cases) {
     status = MemoryStatusList();
-    std::remove(run.OutputFileName.c_str());
+    std::remove(context.outputFile.c_str());
     EXPECT_EQ(FailureOf<ConversionError>(firstMessage + c.rest), c.message);
     const std::string out = dir.Read("0612.txt");
     EXPECT_TRUE(out.ends_with("X-NIFTY-Nntp-Number: 3 345\r\nbody before the failure\r\n")) << c.message;
@@ -386,15 +391,9 @@ TEST_F(ConvertLogTest, UnreadableDatesEndTheRunKeepingWhatWasWritten) {
   }
 }
 
-TEST_F(ConvertLogTest, ImportFileThatCannotBeWrittenOrIsTheLogItself) {
-  run.OutputFileName = dir.path();  // a folder
+TEST_F(ConvertLogTest, ImportFileThatCannotBeWritten) {
+  context.outputFile = dir.path();  // a folder
   EXPECT_FALSE(FailureOf<FileError>("x\r\n").empty());
-
-  const std::string log = Lines({ForumLine1(345, 5, "GHC05678", "hoshi", "scopes"), ForumLine2("98/05/11", "21:34"),
-                                 "body"});
-  run.OutputFileName = run.InputFileName;
-  EXPECT_EQ(FailureOf<AppError>(log), FormatMessage(sjis::kErrSameFile, Utf8ToSjis(run.OutputFileName)));
-  EXPECT_EQ(dir.Read("0612.log"), log);
 }
 
 TEST_F(ConvertLogTest, ReportsProgressUpToTheWholeFile) {

@@ -5,7 +5,7 @@
 
 #include "encoding/sjis_literals.h"
 #include "logimport/log_grammar.h"
-#include "platform/errors.h"
+#include "run/errors.h"
 #include "tests/logimport/log_fixture.h"
 
 namespace lw {

@@ -15,25 +15,19 @@ namespace {
 using namespace testlog;
 
 struct Written {
-  std::string text;      // what the header writer appended
-  std::string nextLine;  // what the log gives after it
+  std::string text;  // what the header writer appended
 };
 
-// Writes one header block into a fresh import file; `logRest` is what the
-// log holds after the message's two header lines.
-Written WriteBlock(LogMessage message, const LogRunState& state, const Settings& settings,
-                   const std::string& logRest = "body\r\n") {
+// Writes one header block into a fresh import file.
+Written WriteBlock(const LogMessage& message, const LogRunState& state, const Settings& settings,
+                   std::string_view gatewayHeader = {}) {
   TempDir dir;
-  LineReader log(dir.Write("rest.log", logRest));
   {
     OutputFile out(dir.Path("out.txt"), OpenMode::Append);
-    WriteMessageHeader(message, state, settings, "test.example", log, out);
+    WriteMessageHeader(message, state, settings, "test.example", gatewayHeader, out);
     out.Close();
   }
-  Written w;
-  w.text = dir.Read("out.txt");
-  log.ReadLine(w.nextLine);
-  return w;
+  return Written{dir.Read("out.txt")};
 }
 
 LogRunState ForumRoom() {
@@ -102,7 +96,6 @@ TEST(HeaderBlock, ForumReplyForAFreshUser) {
   });
   Written w = WriteBlock(ForumReply(), ForumRoom(), FreshUser());
   EXPECT_EQ(w.text, expected);
-  EXPECT_EQ(w.nextLine, "body");  // the log is not touched
 }
 
 TEST(HeaderBlock, MailForAFreshUser) {
@@ -122,7 +115,6 @@ TEST(HeaderBlock, MailForAFreshUser) {
   for (const Settings& s : {FreshUser(), everything}) {
     Written w = WriteBlock(Mail("usagi"), MailSection(), s);
     EXPECT_EQ(w.text, expected);
-    EXPECT_EQ(w.nextLine, "body");
   }
 }
 
@@ -207,12 +199,12 @@ TEST(HeaderBlock, EachSwitchOfAForumReply) {
   }
 }
 
-TEST(HeaderBlock, GatewayMailCopiesTheInternetHeader) {
-  const std::string rest = Lines({"----- Internet Header -----", "Date: Tue, 12 May 1998 09:14:52 +0900",
-                                  "From: K <k@example.jp>", "", "first body line"});
+TEST(HeaderBlock, GatewayMailCarriesTheInternetHeader) {
+  const std::string internetHeader = Lines({"Date: Tue, 12 May 1998 09:14:52 +0900", "From: K <k@example.jp>", ""});
   Settings s = FreshUser();
   s.NiftyHeader = true;
-  Written w = WriteBlock(Mail("INET GATE"), MailSection(), s, rest);
+  ASSERT_TRUE(IsGatewayMail(Mail("INET GATE"), MailSection()));
+  Written w = WriteBlock(Mail("INET GATE"), MailSection(), s, internetHeader);
   EXPECT_EQ(w.text, Lines({
                         "From <GHD09012@test.example> Mon, 11 May 1998 19:20:00 +0900",
                         "Recieved: by localhost; Mon, 11 May 1998 19:20:00 +0900",
@@ -228,20 +220,16 @@ TEST(HeaderBlock, GatewayMailCopiesTheInternetHeader) {
                         "H2",
                         "",
                     }));
-  EXPECT_EQ(w.nextLine, "first body line");
 }
 
-TEST(HeaderBlock, GatewayCopyRunsToTheEndOfTheLog) {
-  Written w = WriteBlock(Mail("INET GATE"), MailSection(), FreshUser(), Lines({"skipped", "X-A: 1", "X-B: 2"}));
-  const std::string tail = Lines({"X-Mailer: Logwright Version 1.2b", "X-A: 1", "X-B: 2", ""});
-  EXPECT_EQ(w.text.substr(w.text.size() - tail.size()), tail);
-  // Only the exact handle is the gateway.
+TEST(HeaderBlock, OnlyTheExactHandleInMailIsTheGateway) {
+  EXPECT_TRUE(IsGatewayMail(Mail("INET GATE"), MailSection()));
+  EXPECT_FALSE(IsGatewayMail(Mail("INET GATE "), MailSection()));
   EXPECT_NE(WriteBlock(Mail("INET GATE "), MailSection(), FreshUser()).text.find("To: GHB01234@test.example"),
             std::string::npos);
   // In a forum room the gateway's name is just a handle.
-  Written forum = WriteBlock(Mail("INET GATE"), ForumRoom(), FreshUser());
-  EXPECT_NE(forum.text.find("Date: "), std::string::npos);
-  EXPECT_EQ(forum.nextLine, "body");
+  EXPECT_FALSE(IsGatewayMail(Mail("INET GATE"), ForumRoom()));
+  EXPECT_NE(WriteBlock(Mail("INET GATE"), ForumRoom(), FreshUser()).text.find("Date: "), std::string::npos);
 }
 
 TEST(NormalizeRe, FoldsStackedReplyPrefixes) {
@@ -261,11 +249,7 @@ TEST(NormalizeRe, FoldsStackedReplyPrefixes) {
       {"", ""},
       {"Re:\t\x01  x", "Re: x"},
   };
-  for (const auto& [in, out] : cases) {
-    std::string subject = in;
-    NormalizeRe(subject);
-    EXPECT_EQ(subject, out) << in;
-  }
+  for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeRe(in), out) << in;
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "encoding/display_codec.h"
 #include "encoding/sjis_literals.h"
-#include "platform/errors.h"
+#include "platform/code_page.h"
 #include "platform/registry_file.h"
+#include "run/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/run_state.h"
+#include "app/session_state.h"
 #include "encoding/sjis_literals.h"
-#include "platform/errors.h"
 #include "posting/convert_export_file.h"
+#include "run/errors.h"
 #include "tests/posting/posting_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worked_example.h"
@@ -26,8 +26,8 @@ const std::string kReply = "In-Reply-To: <Nifty.f.1.2@niftyserve.or.jp>\r\n";
 class ExportFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    r.run.InputFileName = dir.Path("export.txt");
-    r.run.OutputFileName = dir.Path("upload.txt");
+    r.context.inputFile = dir.Path("export.txt");
+    r.context.outputFile = dir.Path("upload.txt");
   }
 
   // Converts `input` and returns what the upload file then holds.
@@ -76,7 +76,7 @@ class ExportSplitTest : public ExportFileTest, public ::testing::WithParamInterf
 TEST_P(ExportSplitTest, WritesOneBlockPerMessage) {
   const SplitCase& c = GetParam();
   for (int i = 0; i < c.questions; ++i) r.prompt.Accept("q", "9");
-  r.run.PostFormat = "[%Header%|%Subject%|%Body%]%n%";
+  r.context.postFormat = "[%Header%|%Subject%|%Body%]%n%";
   EXPECT_EQ(Convert(c.input), c.expected);
   EXPECT_EQ(r.prompt.questions().size(), static_cast<std::size_t>(c.questions));
 }
@@ -204,17 +204,9 @@ TEST_F(ExportFileTest, MissingInputFailsBeforeUploadFileIsTouched) {
 
 TEST_F(ExportFileTest, UploadFileThatCannotBeOpenedIsFileError) {
   dir.Write("export.txt", "Subject: a\r\n" + kReply + "\r\nl\r\n");
-  r.run.OutputFileName = dir.Path("no/such/folder/upload.txt");
+  r.context.outputFile = dir.Path("no/such/folder/upload.txt");
   EXPECT_THROW(ConvertExportFile(r.context), FileError);
   EXPECT_TRUE(r.status.lines().empty());
-}
-
-TEST_F(ExportFileTest, RefusesToAppendToItsOwnInput) {
-  const std::string input = "Subject: a\r\n" + kReply + "\r\nl\r\n";
-  dir.Write("export.txt", input);
-  r.run.OutputFileName = dir.path() + "/./export.txt";
-  EXPECT_THROW(ConvertExportFile(r.context), AppError);
-  EXPECT_EQ(dir.Read("export.txt"), input);
 }
 
 }  // namespace

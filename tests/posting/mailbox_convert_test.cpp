@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "encoding/sjis_literals.h"
-#include "platform/errors.h"
 #include "posting/convert_mailbox.h"
+#include "run/errors.h"
 #include "tests/posting/posting_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -73,8 +73,8 @@ class RecordingProgress : public ProgressListener {
 class MailboxConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    r.run.InputFileName = mailboxPath;
-    r.run.OutputFileName = uploadPath;
+    r.context.inputFile = mailboxPath;
+    r.context.outputFile = uploadPath;
   }
   void WriteFiles(const MailboxBuilder& mailbox, const std::string& index) {
     dir.Write("sent.mbx", mailbox.bytes());
@@ -143,7 +143,6 @@ TEST_F(MailboxConvertTest, PostsWaitingEntriesInIndexOrderAndMarksOnlyThem) {
   EXPECT_EQ(dir.Read("sent.idx"), marked);
   EXPECT_EQ(dir.Read("sent.mbx"), mailbox.bytes());
   EXPECT_FALSE(std::filesystem::exists(dir.Path("sent.$$$")));
-  EXPECT_TRUE(r.run.InputFileName.empty());
   EXPECT_GT(progress.calls, 0);
   EXPECT_EQ(progress.lastDone, index.size());
   EXPECT_EQ(progress.lastTotal, index.size());
@@ -173,8 +172,8 @@ TEST_F(MailboxConvertTest, BodyIsTheStoredTextAfterItsHeader) {
     caseDir.Write("sent.mbx", mailbox.bytes());
     caseDir.Write("sent.idx", IndexLine("0090", "1", "s", kReplyFabc, c.size.empty() ? size : c.size) + "\r\n");
     PostingRun run;
-    run.run.InputFileName = caseDir.Path("sent.mbx");
-    run.run.OutputFileName = caseDir.Path("sent.txt");
+    run.context.inputFile = caseDir.Path("sent.mbx");
+    run.context.outputFile = caseDir.Path("sent.txt");
     ConvertMailbox(run.context);
     EXPECT_EQ(caseDir.Read("sent.txt"), Block("FABC,3\r\nRE:12", "s", c.body));
   }
@@ -218,7 +217,7 @@ TEST_F(MailboxConvertTest, CancelledMessageIsMarkedAndASecondRunConvertsNothing)
   EXPECT_EQ(dir.Read("sent.idx"), marked);
 
   // The next Start derives the mailbox name again.
-  r.run.InputFileName = mailboxPath;
+  r.context.inputFile = mailboxPath;
   ConvertMailbox(r.context);
   EXPECT_EQ(dir.Read("sent.txt"), upload);
   EXPECT_EQ(dir.Read("sent.idx"), marked);
@@ -273,7 +272,6 @@ TEST_F(MailboxConvertTest, NoWaitingEntryCreatesEmptyUploadAndRewritesLineEnds) 
   EXPECT_TRUE(std::filesystem::exists(uploadPath));
   EXPECT_EQ(dir.Read("sent.txt"), "");
   EXPECT_EQ(dir.Read("sent.idx"), "0010\ta\r\n0080\tb\r\n0001\tc\r\n");
-  EXPECT_TRUE(r.run.InputFileName.empty());
 }
 
 TEST_F(MailboxConvertTest, ExistingUploadFileIsAppendedTo) {
@@ -287,8 +285,8 @@ TEST_F(MailboxConvertTest, ExistingUploadFileIsAppendedTo) {
   EXPECT_EQ(dir.Read("sent.txt"), "earlier\r\n" + Block("FABC,3\r\nRE:12", "s", "x\r\n"));
 }
 
-// A failure in either pass: the blocks written so far stay, the index is
-// byte for byte what it was, and the mailbox name is kept.
+// A failure in either pass: the blocks written so far stay, and the index is
+// byte for byte what it was.
 class MailboxFailureTest : public MailboxConvertTest {
  protected:
   void SetUp() override {
@@ -304,7 +302,6 @@ class MailboxFailureTest : public MailboxConvertTest {
   void ExpectNothingMarked() {
     EXPECT_EQ(dir.Read("sent.idx"), index);
     EXPECT_EQ(dir.Read("sent.mbx"), mailboxBytes);
-    EXPECT_EQ(r.run.InputFileName, mailboxPath);
   }
 
   std::string secondSubject = "second";
@@ -336,7 +333,7 @@ TEST_F(MailboxFailureTest, MarkingPassThatCannotCreateItsTemporaryLeavesTheIndex
 }
 
 TEST_F(MailboxFailureTest, UploadThatCannotBeOpenedMarksNothing) {
-  r.run.OutputFileName = dir.Path("no such folder/sent.txt");
+  r.context.outputFile = dir.Path("no such folder/sent.txt");
   EXPECT_THROW(ConvertMailbox(r.context), FileError);
   ExpectNothingMarked();
   EXPECT_TRUE(r.status.lines().empty());
@@ -349,23 +346,15 @@ TEST_F(MailboxFailureTest, MissingMailboxOrIndexFailsBeforeTheUploadIsTouched) {
     std::filesystem::rename(dir.Path(missing), moved);
     EXPECT_THROW(ConvertMailbox(r.context), FileError);
     EXPECT_FALSE(std::filesystem::exists(uploadPath));
-    EXPECT_EQ(r.run.InputFileName, mailboxPath);
     std::filesystem::rename(moved, dir.Path(missing));
   }
   ExpectNothingMarked();
 }
 
-TEST_F(MailboxFailureTest, UploadNamingTheMailboxOrItsIndexIsRefused) {
-  for (const std::string& upload : {mailboxPath, indexPath, dir.Path("sent.$$$")}) {
-    SCOPED_TRACE(upload);
-    r.run.OutputFileName = upload;
-    EXPECT_THROW(ConvertMailbox(r.context), AppError);
-    EXPECT_FALSE(std::filesystem::exists(dir.Path("sent.$$$")));
-    ExpectNothingMarked();
-  }
-  // A mailbox named like its own index would be read and replaced as one.
-  r.run.InputFileName = indexPath;
-  r.run.OutputFileName = uploadPath;
+TEST_F(MailboxFailureTest, MailboxNamedLikeItsOwnIndexIsRefused) {
+  // It would be read and replaced as one.
+  r.context.inputFile = indexPath;
+  r.context.outputFile = uploadPath;
   EXPECT_THROW(ConvertMailbox(r.context), AppError);
   EXPECT_FALSE(std::filesystem::exists(uploadPath));
   EXPECT_EQ(dir.Read("sent.idx"), index);

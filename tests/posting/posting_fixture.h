@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/conversion_context.h"
 #include "encoding/sjisconv.h"
-#include "posting/new_message_prompt.h"
+#include "run/conversion_context.h"
+#include "run/new_message_prompt.h"
+#include "tests/support/converter_rig.h"
 
 namespace lw::testing {
 
@@ -49,15 +50,8 @@ class ScriptedPrompt : public NewMessagePrompt {
   std::vector<Question> questions_;
 };
 
-// Everything a converter needs; the file names are set by the test.
-struct PostingRun {
-  RunState run;
-  Settings settings;
-  MemoryStatusList status;
-  ScriptedPrompt prompt;
-  TAutoSjisConv sjisConv;
-  ConversionContext context{run, settings, status, prompt, sjisConv};
-};
+// Everything a posting converter needs; the file names are set by the test.
+using PostingRun = ConverterRig<ScriptedPrompt>;
 
 // A status line as the converters form it: a Shift_JIS mark and the subject.
 inline std::string Line(std::string_view mark, std::string_view subject) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/run_state.h"
+#include "app/session_state.h"
 #include "encoding/sjis_literals.h"
 #include "tests/posting/posting_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -109,12 +109,12 @@ TEST(NewMessageHeader, CancelledOrEmptyAnswerGivesEmptyHeader) {
 
 class WriteUploadBlockTest : public ::testing::Test {
  protected:
-  void SetUp() override { r.run.OutputFileName = dir.Path("out.txt"); }
+  void SetUp() override { r.context.outputFile = dir.Path("out.txt"); }
 
   // Runs the step for each message into one opened upload file.
   void Write(std::string_view subject, std::string_view body, std::string_view target) {
-    OutputFile upload(r.run.OutputFileName, OpenMode::Append);
-    WriteUploadBlock(r.context, upload, subject, body, target);
+    OutputFile upload(r.context.outputFile, OpenMode::Append);
+    WriteUploadBlock(UploadSink{upload, r.context.postFormat, r.status, r.prompt}, subject, body, target);
     upload.Close();
   }
   std::string Upload() const { return dir.Read("out.txt"); }
@@ -161,7 +161,7 @@ TEST_F(WriteUploadBlockTest, NewMessageAskedThenWrittenOrCancelled) {
 
 TEST_F(WriteUploadBlockTest, AppendsAfterExistingContentWithNothingBetweenBlocks) {
   dir.Write("out.txt", "earlier block\r\n");
-  r.run.PostFormat = "%Header%:%Subject%";  // no line end of its own
+  r.context.postFormat = "%Header%:%Subject%";  // no line end of its own
   Write("a", "", "<Nifty.f.1.1@x>");
   Write("b", "", "<Nifty.g.22");
   EXPECT_EQ(Upload(), "earlier block\r\nF,1\r\nRE:1:aG,22:b");

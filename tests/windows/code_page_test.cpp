@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "encoding/display_codec.h"
+#include "platform/code_page.h"
 #include "encoding/sjis_literals.h"
 #include "platform/ini_reader.h"
 #include "platform/windows/windows_api.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "encoding/sjis_literals.h"
-#include "platform/errors.h"
+#include "run/errors.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/windows/wide_text.h"

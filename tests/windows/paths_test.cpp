@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "app/conversion_run.h"
-#include "encoding/display_codec.h"
+#include "app/session_state.h"
+#include "platform/path_rules.h"
+#include "platform/code_page.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
-#include "platform/errors.h"
+#include "run/errors.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
-#include "posting/new_message_prompt.h"
+#include "run/new_message_prompt.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {
@@ -77,23 +79,26 @@ struct Started {
   std::string input, output, error;
 };
 
-Started Start(const Settings& settings, const std::string& input) {
-  RunState run;
-  run.InputFileName = input;
-  MemoryStatusList status;
+Started Start(const Settings& settings, const std::string& input, MemoryStatusList& status) {
+  SessionState session;
+  session.InputFileName = input;
   NoPrompt prompt;
   TAutoSjisConv sjisConv;
   NoChooser chooser;
-  ConversionContext context{run, settings, status, prompt, sjisConv};
   Started started;
   try {
-    RunConversion(context, chooser);
+    RunConversion(session, RunServices{settings, status, prompt, sjisConv, chooser});
   } catch (const AppError& e) {
     started.error = e.what();
   }
-  started.input = run.InputFileName;
-  started.output = run.OutputFileName;
+  started.input = session.InputFileName;
+  started.output = session.OutputFileName;
   return started;
+}
+
+Started Start(const Settings& settings, const std::string& input) {
+  MemoryStatusList status;
+  return Start(settings, input, status);
 }
 
 TEST(WindowsPaths, TheRunJoinsWithBackslashes) {
@@ -119,14 +124,8 @@ TEST(WindowsPaths, StatusLinesShowNamesInShiftJis) {
   Settings settings;
   // "あ" has a Shift_JIS form; Hangul has none and shows as "?".
   const std::string input = dir.path() + "\\\xe3\x81\x82\xed\x95\x9c.log";
-  RunState run;
-  run.InputFileName = input;
   MemoryStatusList status;
-  NoPrompt prompt;
-  TAutoSjisConv sjisConv;
-  NoChooser chooser;
-  ConversionContext context{run, settings, status, prompt, sjisConv};
-  EXPECT_THROW(RunConversion(context, chooser), FileError);
+  EXPECT_EQ(Start(settings, input, status).error, sjis::kErrFileNotFound);
   ASSERT_GE(status.lines().size(), 1u);
   EXPECT_EQ(status.lines()[0], std::string(sjis::kStatusInput) + Utf8ToSjis(dir.path()) + "\\\x82\xa0?.log");
 }

@@ -7,7 +7,7 @@
 
 #include "app/settings_store.h"
 #include "encoding/sjis_literals.h"
-#include "platform/errors.h"
+#include "run/errors.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
 

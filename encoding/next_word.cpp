@@ -1,4 +1,4 @@
-#include "logimport/next_word.h"
+#include "encoding/next_word.h"
 
 namespace lw {
 

@@ -1,4 +1,5 @@
-// The word scanner of the log grammar, also used to read reply targets.
+// The word scanner of the log grammar, also used to read reply targets: a
+// byte scanner over Shift_JIS text.
 #pragma once
 
 #include <string_view>

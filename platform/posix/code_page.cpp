@@ -1,4 +1,4 @@
-#include "encoding/display_codec.h"
+#include "platform/code_page.h"
 
 #include <iconv.h>
 

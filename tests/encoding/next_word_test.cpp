@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "logimport/next_word.h"
+#include "encoding/next_word.h"
 
 namespace lw {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/gui/gui_support.h"
+#include "widgets/gui_support.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "encoding/display_codec.h"
+#include "platform/code_page.h"
 
 namespace lw::gui {
 

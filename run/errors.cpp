@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include "run/errors.h"
 
 namespace lw {
 
