@@ -35,9 +35,15 @@ std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std
   return out;
 }
 
-[[noreturn]] void ThrowSyntax(const std::string& fileName, std::size_t line) {
+}  // namespace
+
+void ThrowStoreSyntaxError(const std::string& fileName, std::size_t line) {
   throw StoreError(FillPlaceholders(sjis::kErrStoreSyntax, {Utf8ToSjis(fileName), std::to_string(line)}));
 }
+
+namespace {
+
+[[noreturn]] void ThrowSyntax(const std::string& fileName, std::size_t line) { ThrowStoreSyntaxError(fileName, line); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
