@@ -62,7 +62,7 @@ int FileHandle::release() {
   return fd;
 }
 
-void FileHandle::close() {
+void FileHandle::Close() {
   if (fd_ < 0) return;
   int fd = release();
   if (::close(fd) != 0 && errno != EINTR) ThrowLastFileError();
@@ -107,7 +107,7 @@ std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t cou
 std::string ReadWholeFile(const std::string& path) {
   FileHandle file = OpenForReading(path);
   std::string text = ReadAt(file, 0, static_cast<std::size_t>(FileSize(file)));
-  file.close();
+  file.Close();
   return text;
 }
 
@@ -310,7 +310,7 @@ void OutputFile::Close() {
     FileHandle dropped = std::move(file_);
     throw;
   }
-  file_.close();
+  file_.Close();
 }
 
 // ---------------------------------------------------------------- helpers

@@ -29,7 +29,7 @@ class FileHandle {
   bool valid() const { return fd_ >= 0; }
   int release();
   // Closes now and throws FileError when the system reports a failure.
-  void close();
+  void Close();
 
  private:
   int fd_ = -1;
@@ -79,7 +79,7 @@ class LineReader {
   std::uint64_t BytesConsumed() const { return consumed_; }
   std::uint64_t FileSizeAtOpen() const { return size_; }
 
-  void Close() { file_.close(); }
+  void Close() { file_.Close(); }
 
  private:
   bool Fill();  // false at physical end

@@ -87,7 +87,7 @@ void ConvertWaitingEntries(ConversionContext& context, const std::string& mailbo
   // entry is marked.
   upload.Close();
   index.Close();
-  mailbox.close();
+  mailbox.Close();
 }
 
 }  // namespace
