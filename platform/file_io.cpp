@@ -124,6 +124,12 @@ LineReader::LineReader(const std::string& path, LineRules rules) : file_(OpenFor
 
 bool LineReader::Fill() {
   if (physicalEnd_) return false;
+  // Once a line has been taken from the buffer, a view of it may still be
+  // held: the read goes into the other buffer, so that view stays whole.
+  if (pos_ > 0) {
+    if (previous_.size() != buffer_.size()) previous_.resize(buffer_.size());
+    buffer_.swap(previous_);
+  }
   for (;;) {
     ssize_t n = ::read(file_.get(), buffer_.data(), buffer_.size());
     if (n < 0) {
