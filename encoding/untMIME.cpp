@@ -94,7 +94,7 @@ std::string DecodeQ(std::string_view text) {
       if (high < 0 || (digits.size() == 2 && low < 0)) {
         std::string quoted = "$";
         quoted.append(digits);
-        ThrowConversionError(sjis::kErrNotInteger, quoted);
+        ThrowNotNumberOrDate(sjis::kErrNotInteger, quoted);
       }
       result.push_back(static_cast<char>(digits.size() == 2 ? high * 16 + low : high));
       i += 1 + digits.size();

@@ -41,7 +41,7 @@ void AppendTwoDigits(std::string& out, int value) {
 std::string_view CenturyOf(std::string_view date) {
   std::string_view yearBytes = CopyBytes(date, 1, 2);
   std::optional<int> year = ParseDecimal(yearBytes);
-  if (!year) ThrowConversionError(sjis::kErrNotInteger, yearBytes);
+  if (!year) ThrowNotNumberOrDate(sjis::kErrNotInteger, yearBytes);
   return *year > 70 ? "19" : "20";
 }
 
@@ -141,7 +141,7 @@ void FormatMailDate(const MailDateTime& when, std::string& out) {
 std::string RoomDateToMailDate(std::string_view yymmdd) {
   std::string expanded = ExpandYear(yymmdd);
   std::optional<MailDateTime> when = ReadDate(expanded);
-  if (!when) ThrowConversionError(sjis::kErrNotDate, expanded);
+  if (!when) ThrowNotNumberOrDate(sjis::kErrNotDate, expanded);
   return FormatMailDate(*when);
 }
 
@@ -169,7 +169,7 @@ void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::
     text = longText;
   }
   std::optional<MailDateTime> when = ReadDateTime(text);
-  if (!when) ThrowConversionError(sjis::kErrNotDateTime, text);
+  if (!when) ThrowNotNumberOrDate(sjis::kErrNotDateTime, text);
   FormatMailDate(*when, out);
 }
 

@@ -30,7 +30,7 @@ std::string ParseIniString(std::string_view text, std::string_view section, std:
     if (line.front() == '[') {
       std::size_t close = line.find(']');
       if (close == std::string_view::npos) continue;
-      // The first section of that name is the one read, as the profile reader does.
+      // Only the first section of that name counts; a later one is ignored.
       if (inSection) break;
       inSection = EqualsIgnoreAsciiCase(TrimSpacesTabsAndTrailingCrs(line.substr(1, close - 1)), section);
       continue;

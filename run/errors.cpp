@@ -17,8 +17,8 @@ std::string FormatMessage(std::string_view pattern, std::initializer_list<std::s
   return out;
 }
 
-void ThrowConversionError(std::string_view pattern, std::string_view value) {
-  throw ConversionError(FormatMessage(pattern, value));
+void ThrowNotNumberOrDate(std::string_view pattern, std::string_view value) {
+  throw NotNumberOrDateError(FormatMessage(pattern, value));
 }
 
 }  // namespace lw

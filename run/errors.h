@@ -26,7 +26,7 @@ class FileError : public AppError {
 };
 
 // Text that had to be read as a number or a date and could not be.
-class ConversionError : public AppError {
+class NotNumberOrDateError : public AppError {
  public:
   using AppError::AppError;
 };
@@ -45,7 +45,7 @@ inline std::string FormatMessage(std::string_view pattern, std::string_view valu
   return FormatMessage(pattern, {value});
 }
 
-// "'%s' は整数ではありません" and its kin, thrown as ConversionError.
-[[noreturn]] void ThrowConversionError(std::string_view pattern, std::string_view value);
+// "'%s' は整数ではありません" and its kin, thrown as NotNumberOrDateError.
+[[noreturn]] void ThrowNotNumberOrDate(std::string_view pattern, std::string_view value);
 
 }  // namespace lw

@@ -384,7 +384,7 @@ TEST_F(ConvertLogTest, UnreadableDatesEndTheRunKeepingWhatWasWritten) {
   for (const auto& c : cases) {
     status = MemoryStatusList();
     std::remove(context.outputFile.c_str());
-    EXPECT_EQ(FailureOf<ConversionError>(firstMessage + c.rest), c.message);
+    EXPECT_EQ(FailureOf<NotNumberOrDateError>(firstMessage + c.rest), c.message);
     const std::string out = dir.Read("0612.txt");
     EXPECT_TRUE(out.ends_with("X-NIFTY-Nntp-Number: 3 345\r\nbody before the failure\r\n")) << c.message;
     EXPECT_EQ(status.lines(), std::vector<std::string>{Converting("Beginners")}) << c.message;

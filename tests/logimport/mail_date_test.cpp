@@ -10,15 +10,15 @@
 namespace lw {
 namespace {
 
-// Runs `body` and returns the message of the ConversionError it throws.
+// Runs `body` and returns the message of the NotNumberOrDateError it throws.
 template <typename F>
 std::string ConversionMessage(F body) {
   try {
     body();
-  } catch (const ConversionError& e) {
+  } catch (const NotNumberOrDateError& e) {
     return e.what();
   }
-  ADD_FAILURE() << "no ConversionError";
+  ADD_FAILURE() << "no NotNumberOrDateError";
   return {};
 }
 
