@@ -64,9 +64,9 @@ std::optional<MailDateTime> ReadDate(std::string_view text) {
   if (!year || !month || !day) return std::nullopt;
   if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month)) return std::nullopt;
   MailDateTime when;
-  when.Year = *year;
-  when.Month = *month;
-  when.Day = *day;
+  when.year = *year;
+  when.month = *month;
+  when.day = *day;
   return when;
 }
 
@@ -89,9 +89,9 @@ std::optional<MailDateTime> ReadDateTime(std::string_view text) {
     second = ReadField(time.substr(colon2 + 1), 2);
   }
   if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-  when->Hour = *hour;
-  when->Minute = *minute;
-  when->Second = *second;
+  when->hour = *hour;
+  when->minute = *minute;
+  when->second = *second;
   return when;
 }
 
@@ -121,20 +121,20 @@ std::string FormatMailDate(const MailDateTime& when) {
 
 void FormatMailDate(const MailDateTime& when, std::string& out) {
   out.clear();
-  out.append(DayName(DayOfWeek(when.Year, when.Month, when.Day)));
+  out.append(DayName(DayOfWeek(when.year, when.month, when.day)));
   out.append(", ");
-  AppendTwoDigits(out, when.Day);
+  AppendTwoDigits(out, when.day);
   out.push_back(' ');
-  out.append(MonthName(when.Month));
+  out.append(MonthName(when.month));
   out.push_back(' ');
-  AppendTwoDigits(out, when.Year / 100);
-  AppendTwoDigits(out, when.Year % 100);
+  AppendTwoDigits(out, when.year / 100);
+  AppendTwoDigits(out, when.year % 100);
   out.push_back(' ');
-  AppendTwoDigits(out, when.Hour);
+  AppendTwoDigits(out, when.hour);
   out.push_back(':');
-  AppendTwoDigits(out, when.Minute);
+  AppendTwoDigits(out, when.minute);
   out.push_back(':');
-  AppendTwoDigits(out, when.Second);
+  AppendTwoDigits(out, when.second);
   out.append(" +0900");
 }
 

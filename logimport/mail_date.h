@@ -10,12 +10,12 @@
 namespace lw {
 
 struct MailDateTime {
-  int Year = 0;
-  int Month = 0;
-  int Day = 0;
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
 };
 
 // "19" or "20" in front of a date whose first two bytes are the year: above
