@@ -24,7 +24,7 @@ namespace {
 
 using namespace testlog;
 
-class NoPrompt : public NewMessagePrompt {
+class NeverAskedPrompt : public NewMessagePrompt {
  public:
   std::optional<NewMessageAnswer> Ask(std::string_view, std::string_view) override {
     ADD_FAILURE() << "the log import never asks";
@@ -44,7 +44,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class ConvertLogTest : public ::testing::Test, public testing::ConverterRig<NoPrompt> {
+class ConvertLogTest : public ::testing::Test, public testing::ConverterRig<NeverAskedPrompt> {
  protected:
   ConvertLogTest() {
     settings.MyID = "GHB01234";
