@@ -33,6 +33,7 @@ constexpr int kMargin = 8;
 constexpr int kButtonBar = 34;
 constexpr int kButtonWidth = 97;
 constexpr int kButtonHeight = 25;
+constexpr int kMinimumListHeight = 48;
 // How often a long run lets the window paint: about this often, and never
 // less often than the maximum.
 constexpr qint64 kPaintIntervalMs = 50;
@@ -83,6 +84,9 @@ TfrmMain::TfrmMain(const MainConfig& config, QWidget* parent)
   setWindowTitle(kCaption);
   ApplyFormFont(this);
   resize(kInitialWidth, kInitialHeight);
+  // Never so small that a button of the bar is cut off; the status list
+  // keeps a few rows.
+  setMinimumSize(2 * kMargin + 3 * kButtonWidth + 2 * kMargin, kMargin + kMinimumListHeight + kButtonBar);
 
   memStatus = new TStatusMemo(this);
   btnProperty = BarButton(this, "btnProperty", "property", "プロパティ(&P)", "様々な設定を変更します");
