@@ -3,6 +3,7 @@
 // dialog's OK and Cancel, and a posting run that asks for a new message.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -113,8 +114,10 @@ class MainWindowTest : public QObject {
     Prepare({Value("QuitWhenDone", "1")});
     const std::string log = CopySampleLog(*dir_, "a.log");
     Start({log});
-    QTest::qWait(20);
-    QCOMPARE(form_->sessionState().InputFileName, log);
+    // The command line is taken once the window is up; whatever that queues
+    // has run when the posted events are drained.
+    QTRY_COMPARE(form_->sessionState().InputFileName, log);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(StatusLines(*form_), QStringList());
     QVERIFY(form_->isVisible());
   }
@@ -137,7 +140,7 @@ class MainWindowTest : public QObject {
     Start({log});
     QTRY_COMPARE(seam_.errors.size(), 1);
     QCOMPARE(seam_.errors.first(), QString::fromUtf8("'QuitWhenDone' のデータ型が不正です"));
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();  // a command-line run would be queued by now
     QCOMPARE(form_->sessionState().InputFileName, std::string());
     QCOMPARE(StatusLines(*form_), QStringList());
     QVERIFY(form_->frameGeometry().topLeft() != QPoint(7, 9));
@@ -170,7 +173,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->sessionState().InputFileName, log);
     const int before = StatusLines(*form_).size();
     QVERIFY(Drop({log, dir_->Path("other.log")}));
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();  // a run would be queued by the drop
     QCOMPARE(form_->sessionState().InputFileName, std::string());
     QCOMPARE(form_->sessionState().OutputFileName, std::string());
     QCOMPARE(StatusLines(*form_).size(), before);
@@ -246,7 +249,7 @@ class MainWindowTest : public QObject {
     Prepare({});
     const std::string exported = dir_->Write("out.msg", "Subject: hello\r\n\r\nFirst line\r\n");
     Start({exported});
-    QTest::qWait(10);
+    QTRY_COMPARE(form_->sessionState().InputFileName, exported);
     QString shownWhileAsking;
     WhenModal([&] {
       shownWhileAsking = ShownLines(*form_->memStatus).join(QLatin1Char('\n'));
