@@ -29,6 +29,11 @@ std::string UserConfigFolder();
 // The user's home folder; empty when unknown.
 std::string HomeFolder();
 
+// This process's id, and this machine's name (empty when the system doesn't
+// say), as delivery names use them.
+long ProcessId();
+std::string HostName();
+
 // Makes the standard streams carry bytes unchanged (on Windows they would
 // otherwise turn LF into CR LF), so the output is the same everywhere.
 void UseBinaryStandardStreams();

@@ -167,13 +167,20 @@ void AdviseSequential(NativeFile file) noexcept { ::posix_fadvise(Fd(file), 0, 0
 void ReplaceWith(const std::string& temporary, const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) ::chmod(temporary.c_str(), st.st_mode & 07777);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowLastFileError();
+  Rename(temporary, target);
   // Make the rename itself durable; the new file is complete either way.
-  int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  SyncFolder(FolderOf(target));
+}
+
+void Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowLastFileError();
+}
+
+void SyncFolder(const std::string& folder) noexcept {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
 }
 
 void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
@@ -182,6 +189,14 @@ void CreateFolders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path), error);
   if (error) ThrowFileError(error.value());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) ThrowLastFileError();
+  if (!S_ISDIR(st.st_mode)) ThrowFileError(ENOTDIR);
+}
+
+void CreatePrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) return;
+  if (errno != EEXIST) ThrowLastFileError();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) ThrowLastFileError();
   if (!S_ISDIR(st.st_mode)) ThrowFileError(ENOTDIR);

@@ -38,6 +38,14 @@ std::string UserConfigFolder() {
   return HomeFolder() + "/.config";
 }
 
+long ProcessId() { return static_cast<long>(::getpid()); }
+
+std::string HostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
 void UseBinaryStandardStreams() {}
 
 bool IsInteractive(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }

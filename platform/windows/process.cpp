@@ -49,6 +49,15 @@ std::string HomeFolder() {
 
 std::string UserConfigFolder() { return {}; }
 
+long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+std::string HostName() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (!::GetComputerNameW(name, &size)) return {};
+  return win::ToUtf8(std::wstring_view(name, size));
+}
+
 void UseBinaryStandardStreams() {
   ::_setmode(::_fileno(stdin), _O_BINARY);
   ::_setmode(::_fileno(stdout), _O_BINARY);

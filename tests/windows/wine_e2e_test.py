@@ -55,7 +55,7 @@ def start_wine_server():
     """A server that outlives the runs, with Wine's helper processes started
     apart from any output pipe: a helper that inherited a run's pipe would hold
     it open, and the run would seem to last until the helper ends."""
-    subprocess.run(["wineserver", "-p"], check=True)
+    subprocess.run(["wineserver", "-p"], check=False)  # already running: fine
     subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=False)
 
