@@ -35,7 +35,13 @@ def wine_path(path):
 
 
 def wine(*args, stdin=b""):
-    return subprocess.run(["wine", *args], input=stdin, capture_output=True, timeout=120)
+    # Output into files, not pipes: a Wine helper process that a run starts
+    # inherits them and may outlive the run, and a pipe would stay open with it.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        result = subprocess.run(["wine", *args], input=stdin, stdout=out, stderr=err, timeout=120)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(result.args, result.returncode, out.read(), err.read())
 
 
 def reg(*args):
@@ -51,13 +57,12 @@ def run_linux(store, *args, stdin=b""):
     return subprocess.run([linux_cli, "--registry", str(store), *args], input=stdin, capture_output=True, timeout=60)
 
 
-def start_wine_server():
-    """A server that outlives the runs, with Wine's helper processes started
-    apart from any output pipe: a helper that inherited a run's pipe would hold
-    it open, and the run would seem to last until the helper ends."""
-    subprocess.run(["wineserver", "-p"], check=False)  # already running: fine
-    subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=False)
+def restart_wine_server():
+    """Ends the server, which writes the registry files, and starts a lasting
+    one again, as scripts/test-windows.sh starts it."""
+    subprocess.run(["wineserver", "-k"], check=False)
+    subprocess.run(["wineserver", "-w"], check=False)
+    subprocess.run(["wineserver", "-p"], check=False)
 
 
 def reset_registry():
@@ -87,7 +92,6 @@ def write_account(folder, name):
     return index
 
 
-start_wine_server()
 with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
     scratch = pathlib.Path(scratch_name)
     # The program in a folder of its own, so that an ini file can lie beside it.
@@ -171,10 +175,8 @@ with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
     reg("add", datula + r"\user2", "/v", "caption", "/t", "REG_SZ", "/d", "home", "/f")
     shutil.rmtree(prefix / "drive_c/Datula", ignore_errors=True)
     index = write_account(prefix / "drive_c/Datula/Accounts/user1", "sent")
-    # Wine writes user.reg when its server ends; start a new one after.
-    subprocess.run(["wineserver", "-k"], check=False)
-    subprocess.run(["wineserver", "-w"], check=False)
-    start_wine_server()
+    # Wine writes user.reg when its server ends.
+    restart_wine_server()
     user_reg = (prefix / "user.reg").read_bytes()
     check("仕事".encode("utf-16-le") not in user_reg and b"\\x4ed5\\x4e8b" in user_reg,
           "user.reg does not hold the caption as Wine escapes it")
