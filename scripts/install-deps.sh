@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libgl-dev python3 clang libclang-rt-14-dev)
+          qt6-base-dev libgl-dev python3 clang libclang-rt-14-dev notmuch)
 if [ "${1:-}" = "--bench" ]; then
   packages+=(nkf time)
 fi
