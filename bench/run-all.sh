@@ -14,6 +14,9 @@ echo
 echo "== Log import of a 1 GB log against cp"
 python3 bench/log_import_bench.py "$cli"
 echo
+echo "== Log import as an mbox file against the Datula import, 256 MB log"
+python3 bench/mbox_import_bench.py "$cli"
+echo
 echo "== Mailbox posting: 10 MB against 1 GB mailbox, same waiting entries"
 python3 bench/mailbox_bench.py "$cli"
 echo
