@@ -96,6 +96,8 @@ def main():
     ratio = statistics.median(times["mbox"]) / statistics.median(times["Datula"])
     print("  mbox / Datula time ratio: %.2f median, %.2f best (target <= 1.50) %s"
           % (ratio, min(times["mbox"]) / min(times["Datula"]), "met" if ratio <= 1.5 else "MISSED"))
+    print("  mbox / Datula CPU ratio: %.2f median (user + system seconds)"
+          % (statistics.median(cpu["mbox"]) / max(statistics.median(cpu["Datula"]), 1e-9)))
     worst = max(peak.values())
     print("  peak RSS: %.1f MB (target < 32 MB) %s" % (worst / 1024, "met" if worst < 32 * 1024 else "MISSED"))
 
