@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
 """Standard mailbox import against the Datula import: the command line
 imports one generated 256 MB session log as an mbox file (UTF-8, encoded
-headers, quoted From lines) and as Datula's import file, runs alternating.
-Prints the median and best time of each side by side, the ratio of the
-medians (target: mbox at most 1.5 times Datula) and each one's peak resident
-memory from /usr/bin/time (target: under 32 MB).
+headers, quoted From lines) and as Datula's import file, in alternating runs.
+Prints the medians of both side by side (wall, CPU, peak resident memory from
+/usr/bin/time), the ratio of the wall medians (target: mbox at most 1.5 times
+Datula) and the peak memory (target: under 32 MB).
 
 usage: mbox_import_bench.py LOGWRIGHT_CLI [--size BYTES] [--runs N] [--data DIR] [--keep]"""
 import argparse
 import os
 import shutil
-import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import log_generate  # noqa: E402
-from log_import_bench import timed  # noqa: E402
+from bench_timing import measure, median, table  # noqa: E402
+
+TARGET_RATIO = 1.5
+PEAK_LIMIT_MB = 32
 
 
 def count_separators(path, prefix):
@@ -40,18 +42,18 @@ def main():
 
     os.makedirs(args.data, exist_ok=True)
     log = os.path.join(args.data, "bench.log")
-    outputs = {"Datula": os.path.join(args.data, "bench.txt"), "mbox": os.path.join(args.data, "bench.mbox")}
-    separators = {"Datula": b"From <", "mbox": b"From "}
+    formats = {  # name in the table: (ImportFormat, output, separator that opens a message)
+        "Datula import": ("Datula", os.path.join(args.data, "bench.txt"), b"From <"),
+        "mbox import": ("mbox", os.path.join(args.data, "bench.mbox"), b"From "),
+    }
+    rows = {name: [] for name in formats}
+    sizes = {}
 
-    def importer(fmt):
+    def importer(fmt, output):
         return [args.cli, "--registry", os.path.join(args.data, "registry.reg"),
                 "--ini", os.path.join(args.data, "none.ini"), "--set", "MyID=GHB01234",
-                "--set", "ImportFormat=" + fmt, "--set", "ImpExt=" + os.path.splitext(outputs[fmt])[1], log]
+                "--set", "ImportFormat=" + fmt, "--set", "ImpExt=" + os.path.splitext(output)[1], log]
 
-    times = {"Datula": [], "mbox": []}
-    cpu = {"Datula": [], "mbox": []}
-    peak = {"Datula": 0, "mbox": 0}
-    sizes = {}
     try:
         t = time.perf_counter()
         messages = log_generate.generate(log, args.size)
@@ -62,44 +64,41 @@ def main():
             while f.read(1 << 24):
                 pass
         for run in range(args.runs):
-            # Alternate which goes first, so neither always finds the other's
-            # dirty pages.
-            order = ("Datula", "mbox") if run % 2 == 0 else ("mbox", "Datula")
-            for fmt in order:
-                if os.path.exists(outputs[fmt]):
-                    os.remove(outputs[fmt])
-                os.sync()
-                seconds, rss, status, used = timed(importer(fmt), args.data)
-                if status != 0:
-                    sys.exit("%s import failed with status %d" % (fmt, status))
-                times[fmt].append(seconds)
-                cpu[fmt].append(used)
-                peak[fmt] = max(peak[fmt], rss)
+            # Alternate which goes first, so that the load of a shared
+            # machine falls on both alike.
+            names = list(formats) if run % 2 == 0 else list(reversed(formats))
+            for name in names:
+                fmt, output, separator = formats[name]
+                if os.path.exists(output):
+                    os.remove(output)
+                os.sync()  # start with no dirty pages of the run before
+                done = measure(importer(fmt, output), args.data)
+                if done.status != 0:
+                    sys.exit("%s failed with status %d" % (name, done.status))
+                rows[name].append(done)
                 if run == 0:
-                    sizes[fmt] = os.path.getsize(outputs[fmt])
-                    found = count_separators(outputs[fmt], separators[fmt])
+                    sizes[name] = os.path.getsize(output)
+                    found = count_separators(output, separator)
                     if found != messages:
-                        sys.exit("the %s import holds %d messages, the log %d" % (fmt, found, messages))
-            print("  run %d: Datula %.2f s, mbox %.2f s" % (run + 1, times["Datula"][-1], times["mbox"][-1]),
-                  flush=True)
+                        sys.exit("the %s holds %d messages, the log %d" % (name, found, messages))
+            print("  run %d: " % (run + 1) + ", ".join("%s %.2f s (CPU %.2f s)" % (n, rows[n][-1].wall, rows[n][-1].cpu)
+                                                    for n in formats), flush=True)
     finally:
         if not args.keep:
             shutil.rmtree(args.data, ignore_errors=True)
 
     mb = size / 1e6
-    print("mbox import benchmark: %.1f MB log, %d messages, %d runs each, alternating (median / best)"
-          % (mb, messages, args.runs))
-    for fmt in ("Datula", "mbox"):
-        med, best = statistics.median(times[fmt]), min(times[fmt])
-        print("  %-7s %6.2f s / %6.2f s   %7.1f MB/s   CPU %5.2f s   output %7.1f MB   peak RSS %5.1f MB"
-              % (fmt, med, best, mb / med, statistics.median(cpu[fmt]), sizes[fmt] / 1e6, peak[fmt] / 1024))
-    ratio = statistics.median(times["mbox"]) / statistics.median(times["Datula"])
-    print("  mbox / Datula time ratio: %.2f median, %.2f best (target <= 1.50) %s"
-          % (ratio, min(times["mbox"]) / min(times["Datula"]), "met" if ratio <= 1.5 else "MISSED"))
-    print("  mbox / Datula CPU ratio: %.2f median (user + system seconds)"
-          % (statistics.median(cpu["mbox"]) / max(statistics.median(cpu["Datula"]), 1e-9)))
-    worst = max(peak.values())
-    print("  peak RSS: %.1f MB (target < 32 MB) %s" % (worst / 1024, "met" if worst < 32 * 1024 else "MISSED"))
+    table("mbox import: %.1f MB log, %d messages; Datula file %.1f MB, mbox file %.1f MB; median of %d "
+          "alternating runs" % (mb, messages, sizes["Datula import"] / 1e6, sizes["mbox import"] / 1e6, args.runs),
+          rows, "Datula import", mb)
+    wall = {name: median([r.wall for r in runs]) for name, runs in rows.items()}
+    cpu = {name: median([r.cpu for r in runs]) for name, runs in rows.items()}
+    ratio = wall["mbox import"] / wall["Datula import"]
+    print("  mbox / Datula wall ratio: %.2f (target <= %.2f) %s"
+          % (ratio, TARGET_RATIO, "met" if ratio <= TARGET_RATIO else "MISSED"))
+    print("  mbox / Datula CPU ratio: %.2f" % (cpu["mbox import"] / max(cpu["Datula import"], 1e-9)))
+    peak = max(r.peak_kb for runs in rows.values() for r in runs) / 1024
+    print("  peak RSS: %.1f MB (target < %d MB) %s" % (peak, PEAK_LIMIT_MB, "met" if peak < PEAK_LIMIT_MB else "MISSED"))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #include "logimport/import_writer.h"
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "logimport/datula_writer.h"
 #include "logimport/standard_writer.h"
 

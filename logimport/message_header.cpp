@@ -1,6 +1,6 @@
 #include "logimport/message_header.h"
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 
 namespace lw {
 

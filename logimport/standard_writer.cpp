@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "logimport/mail_header_text.h"
 #include "platform/maildir.h"
 

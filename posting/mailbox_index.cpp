@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "platform/file_io.h"
 
 namespace lw {
