@@ -188,6 +188,7 @@ void StandardImportWriter::MessageId(std::string_view name, std::string_view gro
 void StandardImportWriter::BodyType() { header_.append(kBodyType); }
 
 void StandardImportWriter::GatewayHeader(std::string_view lines) {
+  seen_.gatewayHeader = true;
   // Unfolds the copied header into its fields; a line that is neither a
   // field nor a continuation is no header at all and is left out.
   std::string name;
@@ -245,7 +246,7 @@ void StandardImportWriter::GatewayField(std::string_view name, std::string_view 
   AppendUnstructuredField(name, text, header_);
 }
 
-void StandardImportWriter::EndHeader(HeaderEnd) {
+void StandardImportWriter::EndHeader(HeaderEnd end) {
   // Whatever the log lacks, a standard message has: a date, a sender and an
   // identifier of its own.
   if (!seen_.date) AppendUnstructuredField("Date", date_, header_);
@@ -256,6 +257,9 @@ void StandardImportWriter::EndHeader(HeaderEnd) {
   }
   // A standard message always has its empty line between header and body.
   header_.append("\n");
+  // The gateway's copied header ended with its own empty line; an empty
+  // line after it is then the body's first line, as the Datula file has it.
+  if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) header_.append("\n");
   body_ = &store_->Open(separatorAddress_, AsctimeFromMailDate(date_));
   body_->Write(header_);
 }
