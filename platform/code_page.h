@@ -17,8 +17,8 @@ std::string Utf8ToSjis(std::string_view utf8);
 // Code page 932 to UTF-8 for text that streams by line after line (a whole
 // log's bodies). Gives exactly what SjisToUtf8 gives, but asks the system's
 // codec only once per character code: its answers are kept in a table filled
-// on first use, so a line costs a table look-up per character instead of a
-// call into the codec.
+// when the decoder is made, so a line costs a table look-up per character
+// instead of a call into the codec.
 class Cp932Decoder {
  public:
   Cp932Decoder();
@@ -30,13 +30,9 @@ class Cp932Decoder {
   void Append(std::string_view sjis, std::string& out) const;
 
  private:
-  // One code's UTF-8 bytes (at most three for code page 932, which lies in
-  // the basic plane) in the low bytes, their count in the top byte; 0 when
-  // the codec refuses the code.
+  // The codec's answer for every byte and every double-byte code.
   struct Tables;
   std::unique_ptr<Tables> tables_;
-  // The codec takes every ASCII byte for itself, as it does on this system.
-  bool asciiUnchanged_ = false;
 };
 
 }  // namespace lw
