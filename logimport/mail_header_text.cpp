@@ -179,7 +179,13 @@ void AppendMailboxField(std::string_view name, std::string_view utf8DisplayName,
   } else if (!utf8DisplayName.empty()) {
     tokens.push_back(QuotedString(utf8DisplayName));
   }
-  tokens.push_back("<" + std::string(addrSpec) + ">");
+  // Built piece by piece: GCC 12 sees a false overlap in the chained form.
+  std::string angle;
+  angle.reserve(addrSpec.size() + 2);
+  angle += '<';
+  angle.append(addrSpec);
+  angle += '>';
+  tokens.push_back(std::move(angle));
   AppendTokens(name, tokens, out);
 }
 
