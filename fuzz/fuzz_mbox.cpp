@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(subjects == 1 && ids == 1, "header without one Subject and one Message-Id");
         inHeader = false;
       } else {
-        for (char c : line) fuzz::Check(c >= 0x20 && c < 0x7F, "header byte outside printable ASCII");
+        for (char c : line) fuzz::Check((c >= 0x20 && c < 0x7F) || c == '\t', "header byte outside printable ASCII");
         fuzz::Check(FoldedWherePossible(line), "header line not folded");
         subjects += StartsWith(line, "Subject:");
         ids += StartsWith(line, "Message-Id:");

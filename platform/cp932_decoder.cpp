@@ -40,24 +40,29 @@ struct Cp932Decoder::Tables {
   std::vector<std::uint32_t> pair = std::vector<std::uint32_t>(1 << 16, 0);
   // The codec takes every ASCII byte for itself (so ASCII is copied as is).
   bool asciiUnchanged = true;
-};
 
-Cp932Decoder::Cp932Decoder() : tables_(std::make_unique<Tables>()) {
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    const char code = static_cast<char>(byte);
-    tables_->single[byte] = AskCodec(std::string_view(&code, 1));
-    if (byte < 0x80 && tables_->single[byte] != Pack(std::string_view(&code, 1))) tables_->asciiUnchanged = false;
-  }
-  for (unsigned lead = 0; lead < 256; ++lead) {
-    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
-    for (unsigned trail = 0; trail < 256; ++trail) {
-      const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      tables_->pair[(lead << 8) | trail] = AskCodec(std::string_view(code, 2));
+  Tables() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const char code = static_cast<char>(byte);
+      single[byte] = AskCodec(std::string_view(&code, 1));
+      if (byte < 0x80 && single[byte] != Pack(std::string_view(&code, 1))) asciiUnchanged = false;
+    }
+    for (unsigned lead = 0; lead < 256; ++lead) {
+      if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        pair[(lead << 8) | trail] = AskCodec(std::string_view(code, 2));
+      }
     }
   }
-}
+};
 
-Cp932Decoder::~Cp932Decoder() = default;
+// The codec's answers do not change while the program runs: asked once, on
+// the first decoder's making, and shared by every decoder after it.
+Cp932Decoder::Cp932Decoder() {
+  static const Tables tables;
+  tables_ = &tables;
+}
 
 void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
   // Every byte gives at most three bytes of UTF-8; each code is written as a
