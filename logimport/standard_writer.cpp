@@ -106,7 +106,7 @@ class MboxStore final : public MessageStore {
     const std::uint64_t size = FileSize(file);
     if (size == 0) return {};
     const std::string tail = ReadAt(file, size >= 2 ? size - 2 : 0, 2);
-    file.close();
+    file.Close();
     if (tail.size() == 2 && tail == "\n\n") return {};
     if (tail.back() == '\n') return "\n";
     return "\n\n";
@@ -235,7 +235,7 @@ void StandardImportWriter::GatewayHeader(std::string_view lines) {
     open = colon != std::string_view::npos && IsFieldName(line.substr(0, colon));
     if (open) {
       name.assign(line.substr(0, colon));
-      value.assign(Trim(line.substr(colon + 1)));
+      value.assign(TrimSpaceAndControls(line.substr(colon + 1)));
     }
   }
   if (open) GatewayField(name, value);
@@ -267,7 +267,7 @@ void StandardImportWriter::GatewayField(std::string_view name, std::string_view 
   const std::size_t open = text.rfind('<');
   if (IsAddressField(name) && NeedsEncodedWords(text) && open != std::string::npos && text.back() == '>') {
     // "display name <address>": only the name needs encoding.
-    std::string_view display = Trim(std::string_view(text).substr(0, open));
+    std::string_view display = TrimSpaceAndControls(std::string_view(text).substr(0, open));
     if (display.size() >= 2 && display.front() == '"' && display.back() == '"') {
       display = display.substr(1, display.size() - 2);
     }

@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace lw::gui {
 
+class PlacementKeeper;
 class TStatusMemo;
 class TfrmProperty;
 class TfrmNewMsg;
@@ -47,7 +48,6 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
   TfrmNewMsg* frmNewMsg() const { return frmNewMsg_; }
   TfrmPreView* frmPreView() const { return frmPreView_; }
   const SessionState& sessionState() const { return session_; }
-  bool running() const { return running_; }
 
   // The Start button's run. Returns true when the converter completed.
   bool btnStartClick();
@@ -95,6 +95,8 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
   TfrmProperty* frmProperty_ = nullptr;
   TfrmNewMsg* frmNewMsg_ = nullptr;
   TfrmPreView* frmPreView_ = nullptr;
+  PlacementKeeper* mainPlacement_ = nullptr;
+  PlacementKeeper* propertyPlacement_ = nullptr;
 
   bool shown_ = false;
   bool running_ = false;

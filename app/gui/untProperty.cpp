@@ -128,6 +128,9 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* pa
                    {&Settings::RoomNumber, chkRoomNumber},     {&Settings::RoomName, chkRoomName},
                    {&Settings::NiftyHeader, chkNiftyHeader},   {&Settings::DispGraph, chkDispGraph},
                    {&Settings::ConvertNow, chkConvertNow},     {&Settings::QuitWhenDone, chkQuitWhenDone}};
+  for (QLineEdit* edit : {edtLogDir, edtUpDir, edtImpDir, edtDatulaDir, cmbDatulaAccount->lineEdit()}) {
+    ShowTextFromStart(edit);
+  }
   ShowSettings();
 }
 
