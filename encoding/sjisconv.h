@@ -12,6 +12,10 @@ class TAutoSjisConv {
   // The text in Shift_JIS. Never fails; the result is never longer than the
   // input and stops at the input's first 0x00 byte.
   std::string Convert(std::string_view text);
+  // The same conversion on the `size` bytes at `text`, rewritten in place:
+  // the result is the first bytes of the buffer, and its length is
+  // returned. For a large text this saves the copy that Convert makes.
+  std::size_t ConvertInPlace(char* text, std::size_t size);
 
  private:
   bool kanjiMode_ = false;

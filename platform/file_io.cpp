@@ -90,9 +90,14 @@ std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t cou
   std::string out;
   if (count == 0) return out;
   out.resize(count);
+  out.resize(ReadAt(file, offset, out.data(), count));
+  return out;
+}
+
+std::size_t ReadAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t count) {
   std::size_t got = 0;
   while (got < count) {
-    ssize_t n = ::pread(file.get(), out.data() + got, count - got, static_cast<off_t>(offset + got));
+    ssize_t n = ::pread(file.get(), buffer + got, count - got, static_cast<off_t>(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowLastFileError();
@@ -100,8 +105,7 @@ std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t cou
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  out.resize(got);
-  return out;
+  return got;
 }
 
 std::string ReadWholeFile(const std::string& path) {

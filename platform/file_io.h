@@ -44,6 +44,9 @@ std::uint64_t FileSize(const FileHandle& file);
 // Reads up to `count` bytes at `offset`; fewer when the file ends first.
 // Throws FileError on a read error.
 std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t count);
+// The same into the caller's `buffer` of at least `count` bytes; returns how
+// many were read.
+std::size_t ReadAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t count);
 
 // The whole of a small file (a settings or ini file); throws FileError.
 std::string ReadWholeFile(const std::string& path);
