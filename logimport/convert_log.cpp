@@ -98,6 +98,9 @@ void ConvertLog(ConversionContext& context) {
         state.InBody = false;
       } else {
         out.WriteLine(line);
+        // The lines after it that cannot be anything but body text go over
+        // in one piece, as they stand in the log.
+        out.Write(log.ReadRawLines(kInformationMarkByte, IsPlainLine));
       }
     }
 

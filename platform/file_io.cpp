@@ -179,20 +179,22 @@ std::string_view LineReader::FinishLine(const char* begin, std::size_t length, b
   return cleaned_;
 }
 
-// The first CR or LF in [p, end), or end. One pass finds both, so a line
-// of a CR LF file is scanned once.
-static const char* FindLineBreak(const char* p, const char* end) {
+// One pass finds all three, so a line of a CR LF file is scanned once.
+const char* FindLineBreak(const char* p, const char* end, char stop) {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i other = _mm_set1_epi8(stop);
   while (end - p >= 16) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)),
+                                _mm_cmpeq_epi8(chunk, other));
+    int mask = _mm_movemask_epi8(hits);
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }
 #endif
-  while (p < end && *p != '\r' && *p != '\n') ++p;
+  while (p < end && *p != '\r' && *p != '\n' && *p != stop) ++p;
   return p;
 }
 
@@ -202,7 +204,7 @@ bool LineReader::ReadLine(std::string_view& line) {
   if (rules_ == LineRules::Text && pos_ < end_ && buffer_[pos_] != '\x1a') {
     const char* begin = buffer_.data() + pos_;
     const char* stop = buffer_.data() + end_;
-    const char* brk = FindLineBreak(begin, stop);
+    const char* brk = FindLineBreak(begin, stop, '\n');
     std::size_t skip = 0;
     if (brk < stop && *brk == '\n') {
       skip = 1;

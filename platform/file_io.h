@@ -63,6 +63,9 @@ enum class LineRules {
   Faithful,
 };
 
+// The first CR, LF or `stop` byte in [p, end), or end.
+const char* FindLineBreak(const char* p, const char* end, char stop);
+
 // Reads a file line by line through a large buffer, holding only the current
 // line in memory whatever the file's size.
 class LineReader {
@@ -74,6 +77,31 @@ class LineReader {
   bool ReadLine(std::string_view& line);
   // Same, copying the line.
   bool ReadLine(std::string& line);
+
+  // The run of lines from here on that may be copied as they stand, so that
+  // a caller that would copy them one by one can take them in one piece:
+  // each lies whole in the buffer, ends in CR LF, holds no other CR and no
+  // byte `stop`, does not begin with the end-of-text byte 0x1A, and
+  // `plain(line)` (the line without its end) holds. Returns them with their
+  // line ends, as a view of the buffer valid until the next read; empty when
+  // the next line is not such a line. Text rules only.
+  template <typename Plain>
+  std::string_view ReadRawLines(char stop, Plain&& plain) {
+    if (rules_ != LineRules::Text) return {};
+    const char* const begin = buffer_.data() + pos_;
+    const char* const end = buffer_.data() + end_;
+    const char* p = begin;
+    while (p < end && *p != '\x1a') {
+      const char* brk = FindLineBreak(p, end, stop);
+      if (end - brk < 2 || brk[0] != '\r' || brk[1] != '\n') break;
+      if (!plain(std::string_view(p, static_cast<std::size_t>(brk - p)))) break;
+      p = brk + 2;
+    }
+    const std::size_t taken = static_cast<std::size_t>(p - begin);
+    pos_ += taken;
+    consumed_ += taken;
+    return {begin, taken};
+  }
 
   // True when no line is left to read.
   bool AtEnd();
