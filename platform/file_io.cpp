@@ -198,6 +198,70 @@ const char* FindLineBreak(const char* p, const char* end, char stop) {
   return p;
 }
 
+namespace {
+
+// Bit i set when p[i] is CR, LF or `stop`, for the 64 bytes at p.
+std::uint64_t LineBreakBits(const char* p, char stop) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i other = _mm_set1_epi8(stop);
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)),
+                                _mm_cmpeq_epi8(chunk, other));
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
+  }
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i)
+    if (p[i] == '\r' || p[i] == '\n' || p[i] == stop) bits |= std::uint64_t{1} << i;
+  return bits;
+#endif
+}
+
+}  // namespace
+
+std::string_view LineReader::ReadRawLines(char stop, bool (*plain)(std::string_view line)) {
+  if (rules_ != LineRules::Text) return {};
+  const char* const begin = buffer_.data() + pos_;
+  const char* const end = buffer_.data() + end_;
+  const char* p = begin;
+  // Takes the line at p when it ends at the break `brk` in CR LF and is plain.
+  auto take = [&](const char* brk) {
+    if (end - brk < 2 || brk[0] != '\r' || brk[1] != '\n') return false;
+    if (!plain(std::string_view(p, static_cast<std::size_t>(brk - p)))) return false;
+    p = brk + 2;
+    return true;
+  };
+  // The line breaks of the buffer are found 64 bytes at a time, and the lines
+  // between them are walked from one bit to the next, so a short line costs
+  // no scan of its own. The last bytes of the buffer, short of a block, are
+  // scanned line by line.
+  const char* base = p;
+  std::uint64_t breaks = end - base >= 64 ? LineBreakBits(base, stop) : 0;
+  auto nextBreak = [&]() -> const char* {
+    while (end - base >= 64) {
+      const std::ptrdiff_t offset = p - base;
+      if (offset < 64) {
+        const std::uint64_t pending = offset > 0 ? breaks & (~std::uint64_t{0} << offset) : breaks;
+        if (pending != 0) return base + __builtin_ctzll(pending);
+      }
+      base += 64;
+      if (end - base >= 64) breaks = LineBreakBits(base, stop);
+    }
+    return FindLineBreak(p, end, stop);
+  };
+  while (p < end && *p != '\x1a' && take(nextBreak())) {
+  }
+  const std::size_t taken = static_cast<std::size_t>(p - begin);
+  pos_ += taken;
+  consumed_ += taken;
+  return {begin, taken};
+}
+
 bool LineReader::ReadLine(std::string_view& line) {
   // The common line of a text file lies whole in the buffer and ends in
   // CR LF or LF with no other CR in it: hand out a view of the buffer.

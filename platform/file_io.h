@@ -85,23 +85,7 @@ class LineReader {
   // `plain(line)` (the line without its end) holds. Returns them with their
   // line ends, as a view of the buffer valid until the next read; empty when
   // the next line is not such a line. Text rules only.
-  template <typename Plain>
-  std::string_view ReadRawLines(char stop, Plain&& plain) {
-    if (rules_ != LineRules::Text) return {};
-    const char* const begin = buffer_.data() + pos_;
-    const char* const end = buffer_.data() + end_;
-    const char* p = begin;
-    while (p < end && *p != '\x1a') {
-      const char* brk = FindLineBreak(p, end, stop);
-      if (end - brk < 2 || brk[0] != '\r' || brk[1] != '\n') break;
-      if (!plain(std::string_view(p, static_cast<std::size_t>(brk - p)))) break;
-      p = brk + 2;
-    }
-    const std::size_t taken = static_cast<std::size_t>(p - begin);
-    pos_ += taken;
-    consumed_ += taken;
-    return {begin, taken};
-  }
+  std::string_view ReadRawLines(char stop, bool (*plain)(std::string_view line));
 
   // True when no line is left to read.
   bool AtEnd();
