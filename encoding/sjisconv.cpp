@@ -9,13 +9,14 @@
 #include <emmintrin.h>
 #endif
 
-// The conversion is defined as an in-place rewrite of a copy that deletes
-// escape sequences and shift bytes where they stand. Deleting by moving the
-// rest of the text would make a text full of escapes quadratic, so it runs as
-// one pass that reads the text at `r` and writes the result at `w <= r` into
-// the same buffer; the bytes from `r` on are what the in-place text holds
-// from its current position on, and nothing is ever written at or after `r`
-// that has not been read.
+// The result is what rewriting a copy of the text in place would leave:
+// escape sequences and shift bytes are deleted where they stand, and each
+// pair becomes its Shift_JIS pair. Deleting by moving the rest of the text
+// would make a text full of escapes quadratic, so the converter makes one
+// pass that reads the text at `r` and writes the result at `w <= r` into the
+// same buffer; the bytes from `r` on are what the in-place text holds from
+// its current position on, and nothing is written at or after `r` that has
+// not been read.
 //
 // Mail text is long runs of ASCII and of two-byte characters; those runs are
 // taken sixteen bytes at a time, and every byte that is part of neither goes
@@ -24,9 +25,9 @@
 namespace lw {
 namespace {
 
-enum class Code { Jis, Euc, Sjis };
-
 using Byte = unsigned char;
+
+enum class Code { Jis, Euc, Sjis };
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
@@ -79,9 +80,9 @@ Code Detect(const Byte* s, std::size_t n) {
   return DetectLine(s + start, end - start);
 }
 
-// JIS X 0208 row/cell arithmetic. The second byte is not range-checked by
-// either step, so this must give the formula's result for any j2; C++'s
-// truncating division and remainder are exactly what it asks for.
+// JIS X 0208 row/cell arithmetic. Neither loop range-checks the second
+// byte, so this must give a pair for any j2; C++'s truncating division and
+// remainder give the same pair the row/cell arithmetic gives inside the row.
 void JisToSjisSlow(int j1, int j2, Byte* out) {
   int d = (j1 - 0x21) * 94 + (j2 - 0x21);
   int first = d / 188 + 0x81;
@@ -311,134 +312,141 @@ std::size_t TAutoSjisConv::ConvertInPlace(char* chars, std::size_t size) {
   if (const void* nul = std::memchr(chars, 0, n)) n = static_cast<std::size_t>(static_cast<const char*>(nul) - chars);
   if (n == 0) return 0;
   Byte* const text = reinterpret_cast<Byte*>(chars);
+  const Code code = Detect(text, n);
+  if (code == Code::Sjis) return n;
+  return code == Code::Jis ? ConvertJis(text, n) : ConvertEuc(text, n);
+}
+
+bool TAutoSjisConv::TakeJisEscape(Byte c1, Byte c2) {
+  if (c1 == 0x24 && (c2 == 0x40 || c2 == 0x42)) {
+    kanjiMode_ = true;
+    kanaMode_ = false;
+  } else if (c1 == 0x28 && (c2 == 0x42 || c2 == 0x48 || c2 == 0x4A)) {
+    kanjiMode_ = false;
+    kanaMode_ = false;
+  } else if (c1 == 0x28 && c2 == 0x49) {
+    kanjiMode_ = false;
+    kanaMode_ = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::size_t TAutoSjisConv::ConvertJis(Byte* text, std::size_t n) {
   const Byte* const in = text;
   Byte* const out = text;
-  Code code = Detect(in, n);
-  if (code == Code::Sjis) return n;
-
+  // Detection takes a text as JIS only when none of its bytes has bit 7
+  // set, so clearing bit 7 (of the byte examined, and of the two after an
+  // ESC) can never change a byte here, and no 0x80 can turn into a 0x00.
   std::size_t r = 0;
   std::size_t w = 0;
-  if (code == Code::Jis) {
-    // Detection takes a text as JIS only when none of its bytes has bit 7
-    // set, so clearing bit 7 (of the byte examined, and of the two after an
-    // ESC) can never change a byte here, and no 0x80 can turn into a 0x00.
-    while (r < n) {
-      // ISO-2022-JP text alternates between ASCII and kanji runs joined by
-      // ESC $ B and ESC ( B; those two are taken here without the full step.
-      if (!kanjiMode_ && !kanaMode_) {
-        CopyPlainRun(text, r, w, n);
-        if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x24 && in[r + 2] == 0x42) {
-          kanjiMode_ = true;
-          r += 3;
-        }
-      }
-      if (kanjiMode_) {
-        ConvertJisPairRun(text, r, w, n);
-        if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x28 && in[r + 2] == 0x42) {
-          kanjiMode_ = false;
-          r += 3;
-          continue;
-        }
-      }
-      if (r == n) break;
-
-      Byte b = in[r];
-      if (b == 0x0E || b == 0x0F) {
-        kanaMode_ = b == 0x0E;
-        kanjiMode_ = false;
-        ++r;
-        continue;
-      }
-      if (b == 0x1B && r + 2 < n) {
-        Byte c1 = in[r + 1];
-        Byte c2 = in[r + 2];
-        bool matched = true;
-        if (c1 == 0x24 && (c2 == 0x40 || c2 == 0x42)) {
-          kanjiMode_ = true;
-          kanaMode_ = false;
-        } else if (c1 == 0x28 && (c2 == 0x42 || c2 == 0x48 || c2 == 0x4A)) {
-          kanjiMode_ = false;
-          kanaMode_ = false;
-        } else if (c1 == 0x28 && c2 == 0x49) {
-          kanjiMode_ = false;
-          kanaMode_ = true;
-        } else {
-          matched = false;
-        }
-        if (matched) {
-          r += 3;
-          continue;
-        }
-      }
-      // Any other sequence is ordinary text; in kanji mode its ESC, like
-      // every byte outside 0x21..0x7E, stands alone.
-      if (!kanjiMode_) {
-        if (kanaMode_ && InRange(b, 0x21, 0x5F)) b |= 0x80;
-        out[w++] = b;
-        ++r;
-      } else if (!InRange(b, 0x21, 0x7E)) {
-        out[w++] = b;
-        ++r;
-      } else if (r + 1 < n) {
-        JisToSjis(b, in[r + 1], out + w);
-        r += 2;
-        w += 2;
-      } else {
-        // A first byte that the text cut off from its second: kept as the
-        // ASCII byte it is, so no lone lead byte ends the result.
-        out[w++] = b;
-        ++r;
+  while (r < n) {
+    // ISO-2022-JP text alternates between ASCII and kanji runs joined by
+    // ESC $ B and ESC ( B; those two are taken here without the full step.
+    if (!kanjiMode_ && !kanaMode_) {
+      CopyPlainRun(text, r, w, n);
+      if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x24 && in[r + 2] == 0x42) {
+        kanjiMode_ = true;
+        r += 3;
       }
     }
-  } else {
-    while (r < n) {
-      if (!kanaMode_) {
-        ConvertEucRun(text, r, w, n);
-        if (r == n) break;
-      }
-
-      Byte b = in[r];
-      if (b == 0x1B && r + 2 < n && in[r + 1] == 0x28 && (in[r + 2] == 0x49 || in[r + 2] == 0x4A)) {
-        kanaMode_ = in[r + 2] == 0x49;
+    if (kanjiMode_) {
+      ConvertJisPairRun(text, r, w, n);
+      if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x28 && in[r + 2] == 0x42) {
+        kanjiMode_ = false;
         r += 3;
         continue;
       }
-      if (b == 0x0E || b == 0x0F) {
-        kanaMode_ = b == 0x0E;
-        ++r;
-        continue;
-      }
-      if (kanaMode_) {
-        if (InRange(b, 0x21, 0x5F)) b |= 0x80;
-        out[w++] = b;
-        ++r;
-        continue;
-      }
-      if (b == 0x8E && r + 1 < n && InRange(in[r + 1], 0xA1, 0xDF)) {
-        // SS2 + katakana: the katakana byte already is the Shift_JIS one.
-        out[w++] = in[r + 1];
-        r += 2;
-        continue;
-      }
-      if (InRange(b, 0xA1, 0xFE)) {
-        if (r + 1 < n) {
-          JisToSjis(b & 0x7F, in[r + 1] & 0x7F, out + w);
-          r += 2;
-          w += 2;
-        } else {
-          // Cut off from its second byte: kept as a 7-bit byte, like any
-          // other byte that does not fit, so no lone lead byte ends the result.
-          out[w++] = b & 0x7F;
-          ++r;
-        }
-        continue;
-      }
-      // Bytes that do not fit EUC lose bit 7; a 0x80 becomes the end.
-      b &= 0x7F;
-      if (b == 0) break;
+    }
+    if (r == n) break;
+
+    Byte b = in[r];
+    if (b == 0x0E || b == 0x0F) {
+      kanaMode_ = b == 0x0E;
+      kanjiMode_ = false;
+      ++r;
+      continue;
+    }
+    if (b == 0x1B && r + 2 < n && TakeJisEscape(in[r + 1], in[r + 2])) {
+      r += 3;
+      continue;
+    }
+    // Any other sequence is ordinary text; in kanji mode its ESC, like
+    // every byte outside 0x21..0x7E, stands alone.
+    if (!kanjiMode_) {
+      if (kanaMode_ && InRange(b, 0x21, 0x5F)) b |= 0x80;
+      out[w++] = b;
+      ++r;
+    } else if (!InRange(b, 0x21, 0x7E)) {
+      out[w++] = b;
+      ++r;
+    } else if (r + 1 < n) {
+      JisToSjis(b, in[r + 1], out + w);
+      r += 2;
+      w += 2;
+    } else {
+      // A first byte that the text cut off from its second: kept as the
+      // ASCII byte it is, so no lone lead byte ends the result.
       out[w++] = b;
       ++r;
     }
+  }
+  return w;
+}
+
+std::size_t TAutoSjisConv::ConvertEuc(Byte* text, std::size_t n) {
+  const Byte* const in = text;
+  Byte* const out = text;
+  std::size_t r = 0;
+  std::size_t w = 0;
+  while (r < n) {
+    if (!kanaMode_) {
+      ConvertEucRun(text, r, w, n);
+      if (r == n) break;
+    }
+
+    Byte b = in[r];
+    if (b == 0x1B && r + 2 < n && in[r + 1] == 0x28 && (in[r + 2] == 0x49 || in[r + 2] == 0x4A)) {
+      kanaMode_ = in[r + 2] == 0x49;
+      r += 3;
+      continue;
+    }
+    if (b == 0x0E || b == 0x0F) {
+      kanaMode_ = b == 0x0E;
+      ++r;
+      continue;
+    }
+    if (kanaMode_) {
+      if (InRange(b, 0x21, 0x5F)) b |= 0x80;
+      out[w++] = b;
+      ++r;
+      continue;
+    }
+    if (b == 0x8E && r + 1 < n && InRange(in[r + 1], 0xA1, 0xDF)) {
+      // SS2 + katakana: the katakana byte already is the Shift_JIS one.
+      out[w++] = in[r + 1];
+      r += 2;
+      continue;
+    }
+    if (InRange(b, 0xA1, 0xFE)) {
+      if (r + 1 < n) {
+        JisToSjis(b & 0x7F, in[r + 1] & 0x7F, out + w);
+        r += 2;
+        w += 2;
+      } else {
+        // Cut off from its second byte: kept as a 7-bit byte, like any
+        // other byte that does not fit, so no lone lead byte ends the result.
+        out[w++] = b & 0x7F;
+        ++r;
+      }
+      continue;
+    }
+    // Bytes that do not fit EUC lose bit 7; a 0x80 becomes the end.
+    b &= 0x7F;
+    if (b == 0) break;
+    out[w++] = b;
+    ++r;
   }
   return w;
 }

@@ -2,6 +2,7 @@
 // and returns it as Shift_JIS.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ class TAutoSjisConv {
   std::size_t ConvertInPlace(char* text, std::size_t size);
 
  private:
+  // The loop of one detected code over the `n` bytes at `text`, rewriting
+  // them in place; gives the result's length.
+  std::size_t ConvertJis(unsigned char* text, std::size_t n);
+  std::size_t ConvertEuc(unsigned char* text, std::size_t n);
+  // ESC c1 c2 taken as a JIS shift: sets the modes it selects, or gives false
+  // when it is none of them.
+  bool TakeJisEscape(unsigned char c1, unsigned char c2);
+
   bool kanjiMode_ = false;
   bool kanaMode_ = false;
 };

@@ -1,9 +1,11 @@
 #include "logimport/convert_log.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "encoding/sjis_literals.h"
+#include "logimport/import_writer.h"
 #include "logimport/log_grammar.h"
 #include "logimport/message_header.h"
 #include "platform/file_io.h"
@@ -13,8 +15,10 @@ namespace lw {
 
 namespace {
 
-// How often a long run tells the window how far it has come.
-constexpr std::uint64_t kProgressStep = 4 << 20;
+// How often a long run tells the window how far it has come: a megabyte
+// takes well under a tenth of a second even from a slow disk, so the window
+// can keep painting; the call itself costs a clock read.
+constexpr std::uint64_t kProgressStep = 1 << 20;
 
 void EnterRoom(std::string_view line, LogRunState& state, ConversionContext& context) {
   state.SectionKind = LogSection::Forum;
@@ -54,7 +58,8 @@ void ConvertLog(ConversionContext& context) {
   LineReader log(context.inputFile, LineRules::Text);
   // Declared after the log, so that on a failure it is closed (and flushed)
   // first.
-  OutputFile out(context.outputFile, OpenMode::Append);
+  std::unique_ptr<ImportWriter> out =
+      OpenImportWriter(ParseImportFormat(context.settings.ImportFormat), context.outputFile, mailDomain);
 
   LogRunState state;
   LogMessage message;
@@ -71,6 +76,7 @@ void ConvertLog(ConversionContext& context) {
     } else if (IsRoomHeader(line)) {
       EnterRoom(line, state, context);
     } else if (IsForumHeader(line)) {
+      out->EndMessage();
       // The line is only valid until the next read; keep it first.
       message.HeaderLine1.assign(line);
       log.ReadLine(line);
@@ -78,9 +84,10 @@ void ConvertLog(ConversionContext& context) {
       state.InBody = ParseForumHeader(message.HeaderLine1, message.HeaderLine2, mailDomain, message);
       if (state.InBody) {
         CountMessage(context);
-        WriteMessageHeader(message, state, context.settings, mailDomain, {}, out);
+        WriteMessageHeader(message, state, context.settings, mailDomain, {}, *out);
       }
     } else if (IsMailHeader(line)) {
+      out->EndMessage();
       state.SectionKind = LogSection::Mail;
       message.HeaderLine1.assign(line);
       log.ReadLine(line);
@@ -91,16 +98,17 @@ void ConvertLog(ConversionContext& context) {
         state.ReceivedText.assign("by localhost; ").append(message.Date);
         gatewayHeader.clear();
         if (IsGatewayMail(message, state)) ReadGatewayHeader(log, gatewayHeader);
-        WriteMessageHeader(message, state, context.settings, mailDomain, gatewayHeader, out);
+        WriteMessageHeader(message, state, context.settings, mailDomain, gatewayHeader, *out);
       }
     } else if (state.InBody) {
       if (IsCommandPrompt(line) || IsMailMenu(line)) {
         state.InBody = false;
+        out->EndMessage();
       } else {
-        out.WriteLine(line);
+        out->BodyLine(line);
         // The lines after it that cannot be anything but body text go over
         // in one piece, as they stand in the log.
-        out.Write(log.ReadRawLines(kInformationMarkByte, IsPlainLine));
+        out->BodyLines(log.ReadRawLines(kInformationMarkByte, IsPlainLine));
       }
     }
 
@@ -110,7 +118,7 @@ void ConvertLog(ConversionContext& context) {
     }
   }
 
-  out.Close();
+  out->Close();
   log.Close();
   if (context.progress != nullptr) context.progress->Progress(log.BytesConsumed(), log.FileSizeAtOpen());
 }

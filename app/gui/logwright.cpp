@@ -1,13 +1,16 @@
 // The desktop program: the main window and its dialogs.
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "widgets/gui_support.h"
+#include "app/gui/qt_translation.h"
 #include "app/gui/ui_seam.h"
 #include "app/gui/untMain.h"
 #include "app/settings_store.h"
+#include "widgets/gui_support.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes its own options out of argv
@@ -16,6 +19,8 @@ int main(int argc, char** argv) {
   icon.addFile(QStringLiteral(":/pictures/logwright_128.png"));
   QApplication::setWindowIcon(icon);
   QApplication::setFont(lw::gui::FormFont());
+  const std::unique_ptr<QTranslator> qtTexts = lw::gui::LoadQtTranslation(QLocale::system());
+  if (qtTexts) QApplication::installTranslator(qtTexts.get());
 
   lw::gui::QtUiSeam seam;
   lw::gui::MainConfig config;

@@ -18,6 +18,7 @@
 #include "app/gui/status_memo.h"
 #include "app/gui/ui_seam.h"
 #include "app/gui/untProperty.h"
+#include "app/gui/window_placement.h"
 #include "platform/path_rules.h"
 #include "posting/gui/untNewMsg.h"
 #include "posting/gui/untPreView.h"
@@ -32,8 +33,11 @@ constexpr int kMargin = 8;
 constexpr int kButtonBar = 34;
 constexpr int kButtonWidth = 97;
 constexpr int kButtonHeight = 25;
-// How often a long run lets the window paint, at the least.
+constexpr int kMinimumListHeight = 48;
+// How often a long run lets the window paint: about this often, and never
+// less often than the maximum.
 constexpr qint64 kPaintIntervalMs = 50;
+constexpr qint64 kMaxPaintIntervalMs = 100;
 
 const QString kCaption = QStringLiteral("Logwright");
 
@@ -44,17 +48,6 @@ QPushButton* BarButton(QWidget* parent, const char* name, const char* picture, c
   button->setToolTip(QString::fromUtf8(hint));
   button->setAutoDefault(true);  // Enter presses the button that has the focus
   return button;
-}
-
-WindowPlacement PlacementOf(const QWidget* window) {
-  const QRect frame = window->frameGeometry();
-  return WindowPlacement{frame.height(), frame.width(), frame.top(), frame.left()};
-}
-
-void ApplyPlacement(QWidget* window, const WindowPlacement& placement) {
-  const QSize decoration = window->frameGeometry().size() - window->geometry().size();
-  window->resize(placement.Width - decoration.width(), placement.Height - decoration.height());
-  window->move(placement.Left, placement.Top);
 }
 
 // Clears the busy state of a run on every way out of it.
@@ -91,6 +84,9 @@ TfrmMain::TfrmMain(const MainConfig& config, QWidget* parent)
   setWindowTitle(kCaption);
   ApplyFormFont(this);
   resize(kInitialWidth, kInitialHeight);
+  // Never so small that a button of the bar is cut off; the status list
+  // keeps a few rows.
+  setMinimumSize(2 * kMargin + 3 * kButtonWidth + 2 * kMargin, kMargin + kMinimumListHeight + kButtonBar);
 
   memStatus = new TStatusMemo(this);
   btnProperty = BarButton(this, "btnProperty", "property", "プロパティ(&P)", "様々な設定を変更します");
@@ -115,6 +111,8 @@ TfrmMain::TfrmMain(const MainConfig& config, QWidget* parent)
     // placement is a real one.
     frmProperty_->move(screen->availableGeometry().center() - frmProperty_->rect().center());
   }
+  mainPlacement_ = new PlacementKeeper(this, QSize(kInitialWidth, kInitialHeight));
+  propertyPlacement_ = new PlacementKeeper(frmProperty_, frmProperty_->size());
   FormCreate();
 }
 
@@ -201,16 +199,16 @@ void TfrmMain::btnCloseClick() { close(); }
 void TfrmMain::ShowError(const std::exception& error) { config_.seam->ShowError(this, FromSjis(error.what())); }
 
 void TfrmMain::RestorePlacement() {
-  WindowPlacement mainForm = PlacementOf(this);
-  WindowPlacement propertyForm = PlacementOf(frmProperty_);
+  WindowPlacement mainForm = mainPlacement_->Defaults();
+  WindowPlacement propertyForm = propertyPlacement_->Defaults();
   QSize screen(1024, 768);
   if (QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry().size();
   store_.RestorePlacement(mainForm, propertyForm, screen.width(), screen.height());
-  ApplyPlacement(this, mainForm);
-  ApplyPlacement(frmProperty_, propertyForm);
+  mainPlacement_->Apply(mainForm);
+  propertyPlacement_->Apply(propertyForm);
 }
 
-void TfrmMain::SavePlacement() { store_.SavePlacement(PlacementOf(this), PlacementOf(frmProperty_)); }
+void TfrmMain::SavePlacement() { store_.SavePlacement(mainPlacement_->Current(), propertyPlacement_->Current()); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (running_) {
@@ -270,7 +268,9 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 }
 
 void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
-  if (runClock_.elapsed() < nextPaintMs_) return;
+  // The end is always shown, however soon it follows the last paint.
+  const bool atEnd = bytesTotal > 0 && bytesDone >= bytesTotal;
+  if (!atEnd && runClock_.elapsed() < nextPaintMs_) return;
   QElapsedTimer cost;
   cost.start();
   memStatus->Flush();
@@ -279,9 +279,9 @@ void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
     setWindowTitle(QStringLiteral("%1 (%2%)").arg(kCaption).arg(percent));
   }
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  // A display that grows costly (a very long row of marks) is refreshed
-  // less often, so that it never takes more than a tenth of the run.
-  nextPaintMs_ = runClock_.elapsed() + std::max(kPaintIntervalMs, 9 * cost.elapsed());
+  // Painting takes at most a tenth of the run while it is cheap, and the
+  // window never waits longer than kMaxPaintIntervalMs for its next paint.
+  nextPaintMs_ = runClock_.elapsed() + std::clamp(9 * cost.elapsed(), kPaintIntervalMs, kMaxPaintIntervalMs);
 }
 
 std::optional<std::string> TfrmMain::ChooseInputFile(const std::string& initialFolder) {
