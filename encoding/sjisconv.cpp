@@ -145,26 +145,28 @@ bool InRange(Byte b, Byte lo, Byte hi) { return b >= lo && b <= hi; }
 
 #if defined(__SSE2__)
 
+// The vector steps are small and called from the hot loops; they must be
+// inlined there to be worth anything.
 using Vec = __m128i;
 constexpr std::size_t kVec = 16;
 
-Vec Load(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const Vec*>(p)); }
-Vec Splat(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
-unsigned Bits(Vec mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
+[[gnu::always_inline]] inline Vec Load(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const Vec*>(p)); }
+[[gnu::always_inline]] inline Vec Splat(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
+[[gnu::always_inline]] inline unsigned Bits(Vec mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
 
 // How many bytes from the start of the vector have their bit set in `bits`.
-unsigned LeadingRun(unsigned bits) {
+[[gnu::always_inline]] inline unsigned LeadingRun(unsigned bits) {
   return bits == 0xFFFFu ? 16u : static_cast<unsigned>(__builtin_ctz(~bits));
 }
 
-Vec InRangeMask(Vec v, Byte lo, Byte hi) {
+[[gnu::always_inline]] inline Vec InRangeMask(Vec v, Byte lo, Byte hi) {
   const Vec shifted = _mm_sub_epi8(v, Splat(lo));
   const Vec limit = Splat(hi - lo);
   return _mm_cmpeq_epi8(_mm_min_epu8(shifted, limit), shifted);
 }
 
 // The bytes kByteClass calls kPlain.
-Vec PlainMask(Vec v) {
+[[gnu::always_inline]] inline Vec PlainMask(Vec v) {
   const Vec special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, Splat(0x0E)), _mm_cmpeq_epi8(v, Splat(0x0F))),
                                    _mm_cmpeq_epi8(v, Splat(0x1B)));
   return _mm_andnot_si128(special, InRangeMask(v, 0x01, 0x7F));
@@ -172,7 +174,7 @@ Vec PlainMask(Vec v) {
 
 // Eight JIS pairs, both bytes within 0x21..0x7E, to Shift_JIS: the formula
 // with the division by 188 worked out for a row (j1) and cell (j2) in range.
-Vec JisPairsToSjis(Vec v) {
+[[gnu::always_inline]] inline Vec JisPairsToSjis(Vec v) {
   const Vec row = _mm_sub_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(0x21));
   const Vec cell = _mm_srli_epi16(v, 8);
   Vec first = _mm_add_epi16(_mm_srli_epi16(row, 1), _mm_set1_epi16(0x81));
@@ -187,18 +189,27 @@ Vec JisPairsToSjis(Vec v) {
 }
 
 // The first `count` bytes of `converted`, the rest of `original`.
-Vec Blend(Vec original, Vec converted, unsigned count) {
+[[gnu::always_inline]] inline Vec Blend(Vec original, Vec converted, unsigned count) {
   alignas(16) static constexpr Byte kOnes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const Vec mask = Load(kOnes + 16 - count);
   return _mm_or_si128(_mm_and_si128(mask, converted), _mm_andnot_si128(mask, original));
 }
 
+// `chosen` where bit i of `bits` is set, `original` elsewhere.
+[[gnu::always_inline]] inline Vec Select(Vec original, Vec chosen, unsigned bits) {
+  const Vec lanes = _mm_set_epi64x(static_cast<long long>(((bits >> 8) & 0xFFu) * 0x0101010101010101ULL),
+                                   static_cast<long long>((bits & 0xFFu) * 0x0101010101010101ULL));
+  const Vec bit = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const Vec mask = _mm_cmpeq_epi8(_mm_and_si128(lanes, bit), bit);
+  return _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, original));
+}
+
 // Puts the first `count` bytes of `v` at w, where the vector was read from
 // r >= w. A whole store may not reach bytes from r + count on that are still
 // to be read, unless it puts back what they hold (w == r and `v` keeps the
 // text's own bytes past `count`).
-void Put(Byte* text, std::size_t w, std::size_t r, Vec v, unsigned count) {
+[[gnu::always_inline]] inline void Put(Byte* text, std::size_t w, std::size_t r, Vec v, unsigned count) {
   if (w == r || w + kVec <= r + count) {
     _mm_storeu_si128(reinterpret_cast<Vec*>(text + w), v);
   } else {
@@ -264,18 +275,34 @@ void ConvertEucRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n) {
 #if defined(__SSE2__)
     while (r + kVec <= n) {
       const Vec v = Load(text + r);
-      const unsigned plain = LeadingRun(Bits(PlainMask(v)));
-      if (plain > 0) {
-        Put(text, w, r, v, plain);
-        r += plain;
-        w += plain;
-        continue;
+      const unsigned plain = Bits(PlainMask(v));
+      const unsigned high = Bits(InRangeMask(v, 0xA1, 0xFE));
+      // Pairs start at r and at every high byte after a plain one, and take
+      // turns within a run of high bytes: the first bytes of pairs are the
+      // high bytes at an even distance from the start of their run.
+      const unsigned starts = high & ~(high << 1);
+      const unsigned evenRuns = high & ~(high + (starts & 0x5555u));
+      const unsigned firsts = ((evenRuns & 0x5555u) | (high & ~evenRuns & 0xAAAAu)) & 0xFFFFu;
+      // The bytes taken here end before the first byte that needs the full
+      // step, and before a first byte whose second is not high in this
+      // vector (a pair that the step must take, or that the next vector
+      // completes).
+      const unsigned unpaired = firsts & ~(high >> 1);
+      const unsigned count = std::min(LeadingRun((plain | high) & 0xFFFFu),
+                                      static_cast<unsigned>(__builtin_ctz(unpaired | 0x10000u)));
+      if (count == 0) break;
+      const unsigned taken = (1u << count) - 1;
+      const unsigned evenPairs = firsts & 0x5555u & taken;
+      const unsigned oddPairs = firsts & 0xAAAAu & taken;
+      const Vec sevenBits = _mm_and_si128(v, Splat(0x7F));
+      Vec converted = Select(v, JisPairsToSjis(sevenBits), evenPairs | (evenPairs << 1));
+      if (oddPairs != 0) {
+        const Vec odd = _mm_slli_si128(JisPairsToSjis(_mm_srli_si128(sevenBits, 1)), 1);
+        converted = Select(converted, odd, oddPairs | (oddPairs << 1));
       }
-      const unsigned bytes = LeadingRun(Bits(InRangeMask(v, 0xA1, 0xFE))) & ~1u;
-      if (bytes == 0) break;
-      Put(text, w, r, Blend(v, JisPairsToSjis(_mm_and_si128(v, Splat(0x7F))), bytes), bytes);
-      r += bytes;
-      w += bytes;
+      Put(text, w, r, converted, count);
+      r += count;
+      w += count;
     }
 #endif
     if (r + 1 >= n) return;
