@@ -5,86 +5,68 @@
 #include <cstdio>
 
 #include "platform/os_files.h"
-#include "platform/path_syntax.h"
 #include "platform/process.h"
 
 namespace lw {
 
 std::string UniqueDeliveryTag() {
   static std::atomic<unsigned long> counter{0};
-  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - seconds);
   char tag[96];
-  std::snprintf(tag, sizeof tag, "%lld.M%06lldP%ldQ%lu", static_cast<long long>(now / 1000000),
-                static_cast<long long>(now % 1000000), ProcessId(), ++counter);
+  std::snprintf(tag, sizeof tag, "%lld.M%06lldP%ldQ%lu", static_cast<long long>(seconds.count()),
+                static_cast<long long>(micros.count()), ProcessId(), ++counter);
   return tag;
 }
 
 std::string MaildirHostName() {
-  const std::string name = HostName();
-  if (name.empty()) return "localhost";
-  std::string host;
-  for (const char* p = name.c_str(); *p != '\0'; ++p) {
-    if (*p == '/') {
-      host += "\\057";
-    } else if (*p == ':') {
-      host += "\\072";
-    } else {
-      host += *p;
-    }
+  // A host name holds letters, digits, "-" and "."; anything else (the
+  // "/" and ":" that Maildir names must not hold, a backslash) becomes "_",
+  // so the name is a file name on every platform.
+  std::string host = HostName();
+  for (char& c : host) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.';
+    if (!plain) c = '_';
   }
-  return host;
+  return host.empty() ? "localhost" : host;
 }
 
 MaildirFolder::MaildirFolder(std::string folder) : folder_(std::move(folder)), host_(MaildirHostName()) {
-  // An empty name fails as a missing folder when it is made.
-  while (folder_.size() > 1 && kSeparators.find(folder_.back()) != std::string_view::npos) folder_.pop_back();
-  os::CreatePrivateFolder(folder_);
-  for (const char* sub : {"cur", "new", "tmp"}) os::CreatePrivateFolder(Sub(sub));
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  if (folder_.empty()) os::Open(folder_, os::OpenFor::Reading);  // the missing-file error of an empty name
+  for (const char* sub : {"/cur", "/new", "/tmp"}) os::CreateFolders(folder_ + sub);
 }
 
-MaildirFolder::~MaildirFolder() {
-  Abandon();
-  // Each message was forced to the disk before its rename; the renames
-  // themselves are made durable once, for the whole run.
-  if (delivered_) os::SyncFolder(Sub("new"));
-}
+MaildirFolder::~MaildirFolder() { Abandon(); }
 
 OutputFile& MaildirFolder::Begin() {
   Abandon();
   std::string name = UniqueDeliveryTag() + "." + host_;
-  file_ = std::make_unique<OutputFile>(Sub("tmp", name), OpenMode::Truncate);
+  file_ = std::make_unique<OutputFile>(folder_ + "/tmp/" + name, OpenMode::Truncate);
   name_ = std::move(name);
   return *file_;
 }
 
 void MaildirFolder::Deliver() {
   if (name_.empty()) return;
-  const std::string temporary = Sub("tmp", name_);
   try {
     file_->Sync();
     file_->Close();
     file_.reset();
-    os::Rename(temporary, Sub("new", name_));
+    os::ReplaceWith(folder_ + "/tmp/" + name_, folder_ + "/new/" + name_);
   } catch (...) {
     Abandon();
     throw;
   }
   name_.clear();
-  delivered_ = true;
-}
-
-std::string MaildirFolder::Sub(std::string_view sub, std::string_view name) const {
-  std::string path = folder_ + kPathSeparator + std::string(sub);
-  if (!name.empty()) path.append(1, kPathSeparator).append(name);
-  return path;
 }
 
 void MaildirFolder::Abandon() noexcept {
   if (name_.empty()) return;
   file_.reset();  // flushing into a file about to go: any failure is moot
-  os::RemoveQuietly(Sub("tmp", name_));
+  os::RemoveQuietly(folder_ + "/tmp/" + name_);
   name_.clear();
 }
 

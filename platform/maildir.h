@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/file_io.h"
 
@@ -17,8 +16,9 @@ namespace lw {
 // identifiers that must be unique.
 std::string UniqueDeliveryTag();
 
-// This machine's name as it may stand in a Maildir file name ("/" and ":"
-// written as \057 and \072); "localhost" when the system does not say.
+// This machine's name as it may stand in a file name on any platform: every
+// byte but letters, digits, "-" and "." as "_"; "localhost" when the system
+// does not say.
 std::string MaildirHostName();
 
 class MaildirFolder {
@@ -43,14 +43,10 @@ class MaildirFolder {
   const std::string& folder() const { return folder_; }
 
  private:
-  // The path of cur/, new/ or tmp/, or of a message named `name` in it.
-  std::string Sub(std::string_view sub, std::string_view name = {}) const;
-
   std::string folder_;
   std::string host_;
   std::string name_;  // the message being written, "" when none
   std::unique_ptr<OutputFile> file_;
-  bool delivered_ = false;
 };
 
 }  // namespace lw

@@ -54,22 +54,13 @@ void AdviseSequential(NativeFile file) noexcept;
 // and never a mix; the new file keeps the old one's permissions where the
 // platform has them. Throws FileError; the caller removes `temporary`.
 void ReplaceWith(const std::string& temporary, const std::string& target);
-// Renames a complete file in one step within its file system; an existing
-// `to` is replaced. Throws FileError.
-void Rename(const std::string& from, const std::string& to);
-// Makes the renames into `folder` so far durable, where the platform needs
-// it (POSIX: the folder's own fsync); failures are ignored.
-void SyncFolder(const std::string& folder) noexcept;
 // Deletes a file; a failure is ignored (cleanup only).
 void RemoveQuietly(const std::string& path) noexcept;
 
 // Creates the folder together with every missing parent; an existing
 // folder stays as it is. Throws FileError, also when `path` names a file.
 void CreateFolders(const std::string& path);
-// Creates one folder that only this user may enter (where the platform has
-// such permissions); its parent must exist. An existing folder is fine; a
-// file in its place throws FileError.
-void CreatePrivateFolder(const std::string& path);
+
 
 // True when something exists at `path` (false for the empty path).
 bool Exists(const std::string& path);

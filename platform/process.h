@@ -29,8 +29,9 @@ std::string UserConfigFolder();
 // The user's home folder; empty when unknown.
 std::string HomeFolder();
 
-// This process's id, and this machine's name (empty when the system doesn't
-// say), as delivery names use them.
+// This process's id, and this machine's name ("localhost" when the system
+// does not say): what makes a delivery name unique on a machine and across
+// machines.
 long ProcessId();
 std::string HostName();
 

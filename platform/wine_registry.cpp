@@ -19,12 +19,6 @@ constexpr std::string_view kSignature = "WINE REGISTRY Version 2";
 
 [[noreturn]] void ThrowSyntax(const std::string& fileName, std::size_t line) { ThrowStoreSyntaxError(fileName, line); }
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -60,13 +54,6 @@ std::string Utf16ToUtf8(const std::u16string& units) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Reads Wine's escaped text up to the unescaped `end` byte; `pos` ends after
 // it. Escapes: "\x" with up to four hex digits (one UTF-16 unit), up to three
 // octal digits, the C letters, and "\" before any other byte for that byte.
@@ -100,8 +87,8 @@ std::optional<std::string> ReadEscaped(std::string_view s, std::size_t& pos, cha
     if (e == 'x') {
       unsigned value = 0;
       int digits = 0;
-      for (; digits < 4 && pos < s.size() && HexDigit(s[pos]) >= 0; ++digits)
-        value = value * 16 + static_cast<unsigned>(HexDigit(s[pos++]));
+      for (; digits < 4 && pos < s.size() && HexDigitValue(s[pos]) >= 0; ++digits)
+        value = value * 16 + static_cast<unsigned>(HexDigitValue(s[pos++]));
       units.push_back(digits == 0 ? u'x' : static_cast<char16_t>(value));
     } else if (e >= '0' && e <= '7') {
       unsigned value = static_cast<unsigned>(e - '0');
@@ -123,15 +110,15 @@ std::optional<std::string> ParseHexList(std::string_view list) {
   std::string out;
   while (!list.empty()) {
     const std::size_t comma = list.find(',');
-    const std::string_view token = TrimBlanks(list.substr(0, comma));
+    const std::string_view token = TrimSpacesTabsAndTrailingCrs(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     if (token.empty()) {
       if (list.empty()) break;
       return std::nullopt;
     }
-    if (token.size() > 2 || HexDigit(token[0]) < 0 || (token.size() == 2 && HexDigit(token[1]) < 0))
+    if (token.size() > 2 || HexDigitValue(token[0]) < 0 || (token.size() == 2 && HexDigitValue(token[1]) < 0))
       return std::nullopt;
-    out.push_back(static_cast<char>(token.size() == 1 ? HexDigit(token[0]) : HexDigit(token[0]) * 16 + HexDigit(token[1])));
+    out.push_back(static_cast<char>(token.size() == 1 ? HexDigitValue(token[0]) : HexDigitValue(token[0]) * 16 + HexDigitValue(token[1])));
   }
   return out;
 }
@@ -216,10 +203,10 @@ class WineRegistrySession : public RegistrySession {
       lines.push_back(text.substr(pos, end - pos));
       pos = end + 1;
     }
-    if (lines.empty() || !TrimBlanks(lines[0]).starts_with(kSignature)) ThrowSyntax(fileName, 1);
+    if (lines.empty() || !TrimSpacesTabsAndTrailingCrs(lines[0]).starts_with(kSignature)) ThrowSyntax(fileName, 1);
     for (std::size_t i = 1; i < lines.size(); ++i) {
       const std::size_t lineNumber = i + 1;
-      std::string_view line = TrimBlanks(lines[i]);
+      std::string_view line = TrimSpacesTabsAndTrailingCrs(lines[i]);
       if (line.empty() || line.front() == ';' || line.front() == '#') continue;
       std::size_t pos = 1;
       if (line.front() == '[') {
@@ -242,7 +229,7 @@ class WineRegistrySession : public RegistrySession {
       std::optional<RegistryValue> parsed;
       std::uint32_t stringType = kRegSz;
       if (data.starts_with("str(") && data.size() > 7 && data.substr(5, 3) == "):\"") {
-        stringType = static_cast<std::uint32_t>(HexDigit(data[4]));
+        stringType = static_cast<std::uint32_t>(HexDigitValue(data[4]));
         data.remove_prefix(7);
       }
       if (data.starts_with('"')) {
@@ -260,13 +247,13 @@ class WineRegistrySession : public RegistrySession {
         std::string_view kind = data.substr(3, colon == std::string_view::npos ? 0 : colon - 3);
         if (colon != std::string_view::npos && kind.size() >= 3 && kind.front() == '(' && kind.back() == ')') {
           type = 0;
-          for (char c : kind.substr(1, kind.size() - 2)) type = type * 16 + static_cast<std::uint32_t>(HexDigit(c));
+          for (char c : kind.substr(1, kind.size() - 2)) type = type * 16 + static_cast<std::uint32_t>(HexDigitValue(c));
         }
         std::string list(colon == std::string_view::npos ? std::string_view() : data.substr(colon + 1));
         // The byte list may go on over following lines, each ending in "\".
         while (!list.empty() && list.back() == '\\' && i + 1 < lines.size()) {
           list.pop_back();
-          list.append(TrimBlanks(lines[++i]));
+          list.append(TrimSpacesTabsAndTrailingCrs(lines[++i]));
         }
         if (colon != std::string_view::npos)
           if (auto bytes = ParseHexList(list)) parsed = FromBytes(type, std::move(*bytes));

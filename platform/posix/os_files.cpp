@@ -78,6 +78,17 @@ class FolderReader {
   DIR* dir_;
 };
 
+void RenameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowLastFileError();
+}
+
+void SyncFolder(const std::string& folder) noexcept {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
 }  // namespace
 
 NativeFile Open(const std::string& path, OpenFor purpose) {
@@ -167,20 +178,9 @@ void AdviseSequential(NativeFile file) noexcept { ::posix_fadvise(Fd(file), 0, 0
 void ReplaceWith(const std::string& temporary, const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) ::chmod(temporary.c_str(), st.st_mode & 07777);
-  Rename(temporary, target);
+  RenameFile(temporary, target);
   // Make the rename itself durable; the new file is complete either way.
   SyncFolder(FolderOf(target));
-}
-
-void Rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) ThrowLastFileError();
-}
-
-void SyncFolder(const std::string& folder) noexcept {
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
 }
 
 void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
@@ -189,14 +189,6 @@ void CreateFolders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path), error);
   if (error) ThrowFileError(error.value());
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) ThrowLastFileError();
-  if (!S_ISDIR(st.st_mode)) ThrowFileError(ENOTDIR);
-}
-
-void CreatePrivateFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) == 0) return;
-  if (errno != EEXIST) ThrowLastFileError();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) ThrowLastFileError();
   if (!S_ISDIR(st.st_mode)) ThrowFileError(ENOTDIR);

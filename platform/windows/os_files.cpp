@@ -129,15 +129,6 @@ void ReplaceWith(const std::string& temporary, const std::string& target) {
     ThrowLastFileError();
 }
 
-void Rename(const std::string& from, const std::string& to) {
-  if (!::MoveFileExW(win::WidePath(from).c_str(), win::WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
-    ThrowLastFileError();
-}
-
-// A rename on Windows is made durable by MOVEFILE_WRITE_THROUGH, or by the
-// file system's own journal; a folder has nothing to flush.
-void SyncFolder(const std::string&) noexcept {}
-
 void RemoveQuietly(const std::string& path) noexcept {
   try {
     ::DeleteFileW(win::WidePath(path).c_str());
@@ -159,17 +150,6 @@ void CreateFolders(const std::string& path) {
   if (status != ERROR_SUCCESS && status != ERROR_ALREADY_EXISTS && status != ERROR_FILE_EXISTS)
     ThrowFileError(status);
   DWORD attributes = ::GetFileAttributesW(full.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastFileError();
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ThrowFileError(ERROR_DIRECTORY);
-}
-
-void CreatePrivateFolder(const std::string& path) {
-  // A folder in the user's own profile is private already: the new folder
-  // inherits the permissions of its parent, as Windows programs expect.
-  const std::wstring wide = win::WidePath(path);
-  if (::CreateDirectoryW(wide.c_str(), nullptr)) return;
-  if (::GetLastError() != ERROR_ALREADY_EXISTS) ThrowLastFileError();
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastFileError();
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ThrowFileError(ERROR_DIRECTORY);
 }

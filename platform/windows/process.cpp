@@ -49,15 +49,6 @@ std::string HomeFolder() {
 
 std::string UserConfigFolder() { return {}; }
 
-long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
-
-std::string HostName() {
-  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
-  if (!::GetComputerNameW(name, &size)) return {};
-  return win::ToUtf8(std::wstring_view(name, size));
-}
-
 void UseBinaryStandardStreams() {
   ::_setmode(::_fileno(stdin), _O_BINARY);
   ::_setmode(::_fileno(stdout), _O_BINARY);
@@ -94,6 +85,15 @@ void WriteUserText(std::FILE* stream, std::string_view utf8) {
     p += written;
     left -= written;
   }
+}
+
+long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+std::string HostName() {
+  wchar_t name[256];
+  DWORD size = sizeof name / sizeof name[0];
+  if (!::GetComputerNameExW(ComputerNameDnsHostname, name, &size) || size == 0) return "localhost";
+  return win::ToUtf8(std::wstring_view(name, size));
 }
 
 }  // namespace lw
