@@ -4,13 +4,16 @@ converts the sample log and the worked posting example into files that are
 byte for byte those of the Linux program; settings set with `wine reg add`
 take effect; a mailbox named by a Z:\\ path is posted and its index marked
 in one atomic replacement; a REG_DWORD setting is the type error; the ini
-file is found beside the program.
+file is found beside the program; a console shows the status lines; and the
+Linux program offers the accounts of a Datula run under Wine.
 
 Usage: wine_e2e_test.py LINUX_CLI WINDOWS_CLI SOURCE_DIR
 Needs WINEPREFIX (a prefix of its own) and a locale whose ANSI code page is
 932 under Wine (LANG=ja_JP.UTF-8)."""
 import os
 import pathlib
+import pty
+import select
 import shutil
 import subprocess
 import sys
@@ -55,6 +58,26 @@ def run_windows(cli, *args, stdin=b""):
 
 def run_linux(store, *args, stdin=b""):
     return subprocess.run([linux_cli, "--registry", str(store), *args], input=stdin, capture_output=True, timeout=60)
+
+
+def run_on_console(*args):
+    """Runs under a terminal, which Wine gives the program as its console;
+    returns what the terminal received."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execvp("wine", ["wine", *map(str, args)])
+    received = b""
+    while select.select([fd], [], [], 60)[0]:
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # the terminal closed with the program
+            break
+        if not chunk:
+            break
+        received += chunk
+    os.waitpid(pid, 0)
+    os.close(fd)
+    return received
 
 
 def restart_wine_server():
@@ -157,7 +180,14 @@ with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
     check(windows.returncode == 0 and (scratch / "up/export.txt").read_bytes() == b"Re: question\r\nhello\r\n",
           "the ini file beside the program was not read")
 
-    # 5. A number type where a string belongs: the type error, nothing done.
+    # 5. On a console the status lines are characters (WriteConsoleW), which
+    # the terminal shows in its own encoding whatever the console code page:
+    # Wine's console hands them to this terminal as UTF-8.
+    (scratch / "console.log").write_bytes((source / "samples/session.log").read_bytes())
+    shown = run_on_console(exe, "--registry", wine_path(scratch / "console.reg"), wine_path(scratch / "console.log"))
+    check("変換完了".encode() in shown and "入力: ".encode() in shown, f"console: {shown[-200:]!r}")
+
+    # 6. A number type where a string belongs: the type error, nothing done.
     reg("add", SETTINGS, "/v", "RWdraft", "/t", "REG_DWORD", "/d", "1", "/f")
     windows = run_windows(exe)
     check(windows.returncode == 1, f"type error: exit {windows.returncode}")
@@ -165,7 +195,7 @@ with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
           f"type error: {windows.stderr.decode(errors='replace')}")
     reset_registry()
 
-    # 6. Datula run under Wine: its accounts, set with `wine reg add`, are what
+    # 7. Datula run under Wine: its accounts, set with `wine reg add`, are what
     # the Linux program offers when its own store has none. The account's
     # folder is a Windows path, reached through the prefix's C: drive.
     prefix = pathlib.Path(os.environ["WINEPREFIX"])
