@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <filesystem>
@@ -97,14 +98,16 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* pa
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setGeometry(kMargin, kMargin, kClientWidth - 2 * kMargin,
                             kClientHeight - kButtonBar - kMargin);
-  // Four captions share the width of a small dialog: tabs as tight as the
-  // style allows, none hidden behind scroll arrows.
+  // Four captions share the width of a small dialog: none hidden behind
+  // scroll arrows, and a face wider than the design's elides rather than
+  // clips.
   PageControl1->setUsesScrollButtons(false);
-  PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 2px; }"));
+  PageControl1->setElideMode(Qt::ElideRight);
   BuildNiftyTab();
   BuildDatulaTab();
   BuildHeaderTab();
   BuildProgramTab();
+  FitTabCaptions();
 
   btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -133,6 +136,21 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* pa
     ShowTextFromStart(edit);
   }
   ShowSettings();
+}
+
+void TfrmProperty::FitTabCaptions() {
+  // Share the width the captions leave as padding, a few pixels a side at
+  // most, whatever face the system chose.
+  constexpr int kTabBorders = 4;
+  constexpr int kMostPadding = 8;
+  const QFontMetrics metrics(PageControl1->font());
+  const int count = PageControl1->count();
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    used += metrics.horizontalAdvance(PageControl1->tabText(i).remove(QLatin1Char('&'))) + kTabBorders;
+  }
+  const int side = std::clamp((PageControl1->width() - used) / (2 * count), 1, kMostPadding);
+  PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px %1px; }").arg(side));
 }
 
 void TfrmProperty::BuildNiftyTab() {

@@ -87,6 +87,7 @@ class TfrmProperty : public QDialog {
   void BuildDatulaTab();
   void BuildHeaderTab();
   void BuildProgramTab();
+  void FitTabCaptions();
 
   void FormShow();
   void radRWnoClick();
