@@ -4,10 +4,14 @@
 // subject, the preview, the folder dialog, the open-file dialog and the
 // create-folder question. Run it under a display (scripts/screenshots.sh).
 //
-//   logwright_screenshots OUTPUT_FOLDER SAMPLE_LOG
+//   logwright_screenshots OUTPUT_FOLDER SAMPLE_LOG [FAMILY]
+//
+// FAMILY draws the windows in another face than the one the program
+// chooses, to see that they fit with each Japanese face a system may have.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
@@ -59,26 +63,29 @@ void WriteFile(const QString& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: logwright_screenshots OUTPUT_FOLDER SAMPLE_LOG\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: logwright_screenshots OUTPUT_FOLDER SAMPLE_LOG [FAMILY]\n");
     return 2;
   }
   QApplication::setApplicationName(QStringLiteral("Logwright"));
   QApplication::setFont(lw::gui::FormFont());
   const std::unique_ptr<QTranslator> qtTexts = lw::gui::LoadQtTranslation(QLocale::system());
   if (qtTexts) QApplication::installTranslator(qtTexts.get());
-  const QString out = QString::fromLocal8Bit(argv[1]);
+  const QString out = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  const QString sample = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
   QDir().mkpath(out);
 
-  // A user's folders and a Datula with two accounts.
+  // A user's folders and a Datula with two accounts, named from the user's
+  // home (the scratch folder), as the pictures show them.
   QTemporaryDir home;
-  const QString logs = home.path() + QStringLiteral("/ダウンロード/NIFTY-Serve/ログ/1998年");
-  const QString datula = home.path() + QStringLiteral("/Datula");
+  QDir::setCurrent(home.path());
+  const QString logs = QStringLiteral("ダウンロード/NIFTY-Serve/ログ/1998年");
+  const QString datula = QStringLiteral("Datula");
   for (const QString& folder : {logs, datula + QStringLiteral("/main"), datula + QStringLiteral("/work")}) {
     QDir().mkpath(folder);
   }
   const QString log = logs + QStringLiteral("/0612.log");
-  QFile::copy(QString::fromLocal8Bit(argv[2]), log);
+  QFile::copy(sample, log);
   const std::string registry =
       "REGEDIT4\r\n\r\n"
       "[HKEY_CURRENT_USER\\Software\\Kestrel\\logwright\\Settings]\r\n"
@@ -98,6 +105,15 @@ int main(int argc, char** argv) {
   config.arguments = {log.toStdString()};
   config.seam = &seam;
   lw::gui::TfrmMain frmMain(config);
+  if (argc == 4) {
+    QFont face(QString::fromLocal8Bit(argv[3]));
+    face.setPixelSize(lw::gui::FormFont().pixelSize());
+    QApplication::setFont(face);
+    for (QWidget* window : std::initializer_list<QWidget*>{&frmMain, frmMain.frmProperty(), frmMain.frmNewMsg(),
+                                                            frmMain.frmPreView()}) {
+      window->setFont(face);
+    }
+  }
   bool ok = true;
   frmMain.show();
   Settle();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <QVBoxLayout>
@@ -108,6 +111,7 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* pa
   BuildHeaderTab();
   BuildProgramTab();
   FitTabCaptions();
+  built_ = true;
 
   btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -138,19 +142,50 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* pa
   ShowSettings();
 }
 
+void TfrmProperty::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // The form's font is set before its controls exist.
+  if (event->type() == QEvent::FontChange && built_) FitTabCaptions();
+}
+
 void TfrmProperty::FitTabCaptions() {
-  // Share the width the captions leave as padding, a few pixels a side at
-  // most, whatever face the system chose.
-  constexpr int kTabBorders = 4;
-  constexpr int kMostPadding = 8;
-  const QFontMetrics metrics(PageControl1->font());
-  const int count = PageControl1->count();
-  int used = 0;
-  for (int i = 0; i < count; ++i) {
-    used += metrics.horizontalAdvance(PageControl1->tabText(i).remove(QLatin1Char('&'))) + kTabBorders;
+  // As much padding as the captions leave room for, a few pixels a side at
+  // most; a face too wide even without it has its letters drawn closer
+  // together, and only then is a caption elided.
+  constexpr int kMostPadding = 6;
+  constexpr int kMostTightening = 1;
+  QTabBar* bar = PageControl1->tabBar();
+  const int room = PageControl1->width() - 2;
+  // The width each tab asks for, as the tab bar works it out. Measured in
+  // the dialog's own font: on a change of font the tab bar may not have
+  // taken it yet.
+  QFont captions;  // only the spacing is the tab bar's own
+  auto fits = [&] {
+    QFont shown = font();
+    shown.setLetterSpacing(QFont::AbsoluteSpacing, captions.letterSpacing());
+    const QFontMetrics metrics(shown);
+    int used = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+      QStyleOptionTab tab;
+      tab.initFrom(bar);
+      tab.shape = bar->shape();
+      tab.text = bar->tabText(i);
+      const QSize text = metrics.size(Qt::TextShowMnemonic, tab.text);
+      const QSize content(text.width() + bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &tab, bar),
+                          text.height() + bar->style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &tab, bar));
+      used += bar->style()->sizeFromContents(QStyle::CT_TabBarTab, &tab, content, bar).width();
+    }
+    return used <= room;
+  };
+  for (int tightening = 0; tightening <= kMostTightening; ++tightening) {
+    captions = QFont();
+    if (tightening > 0) captions.setLetterSpacing(QFont::AbsoluteSpacing, -tightening);
+    bar->setFont(captions);
+    for (int side = kMostPadding; side >= 0; --side) {
+      PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px %1px; }").arg(side));
+      if (fits()) return;
+    }
   }
-  const int side = std::clamp((PageControl1->width() - used) / (2 * count), 1, kMostPadding);
-  PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px %1px; }").arg(side));
 }
 
 void TfrmProperty::BuildNiftyTab() {

@@ -81,6 +81,7 @@ class TfrmProperty : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildNiftyTab();
@@ -120,6 +121,7 @@ class TfrmProperty : public QDialog {
   };
   std::vector<TextControl> textControls_;
   std::vector<FlagControl> flagControls_;
+  bool built_ = false;
 };
 
 }  // namespace lw::gui
