@@ -4,7 +4,8 @@
 //
 // Each INPUT is converted as if it had been chosen and Start pressed; with no
 // INPUT the mailbox that the settings choose is converted. The status list
-// goes to standard output in UTF-8, an error to standard error.
+// goes to standard output in UTF-8, an error to standard error; on a
+// terminal, standard error also shows a progress line while a file is read.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "app/conversion_run.h"
 #include "app/settings_store.h"
 #include "cli/stdin_prompt.h"
+#include "cli/terminal_progress.h"
 #include "encoding/ascii_text.h"
 #include "encoding/sjisconv.h"
 #include "platform/code_page.h"
@@ -236,7 +238,12 @@ int Run(int argc, char** argv) {
     StdinNewMessagePrompt prompt(stdin, stderr, IsInteractive(stdin));
     TAutoSjisConv sjisConv;
     NoFileChooser chooser;
-    const RunServices services{settings, status, prompt, sjisConv, chooser};
+    // Declared in the try block: on a failure the progress line is gone
+    // before the error is printed.
+    TerminalProgress progress(stderr);
+    ProgressClearingStatus shownStatus(status, progress);
+    ProgressClearingPrompt clearPrompt(prompt, progress);
+    const RunServices services{settings, shownStatus, clearPrompt, sjisConv, chooser, &progress};
 
     if (options.inputs.empty()) {
       RunConversion(session, services);
