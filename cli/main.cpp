@@ -6,9 +6,6 @@
 // INPUT the mailbox that the settings choose is converted. The status list
 // goes to standard output in UTF-8, an error to standard error; on a
 // terminal, standard error also shows a progress line while a file is read.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -25,6 +22,7 @@
 #include "encoding/sjisconv.h"
 #include "platform/code_page.h"
 #include "platform/path_rules.h"
+#include "platform/process.h"
 #include "run/errors.h"
 
 namespace lw {
@@ -90,7 +88,7 @@ class PrintingStatusList : public StatusList {
     if (!pending_) return;
     std::string line = SjisToUtf8(last_);
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), out_);
+    WriteUserText(out_, line);
     std::fflush(out_);
     pending_ = false;
   }
@@ -123,11 +121,12 @@ const SettingField* FindSetting(std::string_view name) {
   return nullptr;
 }
 
-Options ParseArguments(int argc, char** argv) {
+Options ParseArguments(const std::vector<std::string>& arguments) {
   Options options;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+  const std::size_t count = arguments.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view arg = arguments[i];
     if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
       if (arg.empty()) throw UsageError("an INPUT is empty");
       options.inputs.emplace_back(arg);
@@ -145,8 +144,8 @@ Options ParseArguments(int argc, char** argv) {
     }
     auto value = [&]() -> std::string {
       if (inlineValue) return *inlineValue;
-      if (i + 1 >= argc) throw UsageError(std::string(name) + " needs a value");
-      return argv[++i];
+      if (i + 1 >= count) throw UsageError(std::string(name) + " needs a value");
+      return arguments[++i];
     };
     if (name == "--help" && !inlineValue) {
       options.help = true;
@@ -172,31 +171,25 @@ Options ParseArguments(int argc, char** argv) {
   return options;
 }
 
-std::string ProgramPath(const char* argv0) {
-  char buffer[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
-  return argv0;
-}
-
 int Usage(const std::string& message) {
-  std::fprintf(stderr, "logwright-cli: %s\nTry 'logwright-cli --help'.\n", message.c_str());
+  WriteUserText(stderr, "logwright-cli: " + message + "\nTry 'logwright-cli --help'.\n");
   return 2;
 }
 
 int Run(int argc, char** argv) {
+  UseBinaryStandardStreams();
   Options options;
   try {
-    options = ParseArguments(argc, argv);
+    options = ParseArguments(ProgramArguments(argc, argv));
   } catch (const UsageError& e) {
     return Usage(e.what());
   }
   if (options.help) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    WriteUserText(stdout, kUsage);
     return 0;
   }
   if (options.version) {
-    std::printf("logwright-cli %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
+    WriteUserText(stdout, "logwright-cli " + std::string(kVersion) + "\n");
     return 0;
   }
 
@@ -216,7 +209,7 @@ int Run(int argc, char** argv) {
     session.PostFormat = LoadPostFormat(iniPath);
     session.MailDomain = LoadMailDomain(iniPath);
 
-    StdinNewMessagePrompt prompt(stdin, stderr, ::isatty(STDIN_FILENO) != 0);
+    StdinNewMessagePrompt prompt(stdin, stderr, IsInteractive(stdin));
     TAutoSjisConv sjisConv;
     NoFileChooser chooser;
     // Declared in the try block: on a failure the progress line is gone
@@ -238,12 +231,11 @@ int Run(int argc, char** argv) {
     return 0;
   } catch (const AppError& e) {
     status.Flush();
-    std::string message = SjisToUtf8(e.what());
-    std::fprintf(stderr, "%s\n", message.c_str());
+    WriteUserText(stderr, SjisToUtf8(e.what()) + "\n");
     return 1;
   } catch (const std::exception& e) {
     status.Flush();
-    std::fprintf(stderr, "%s\n", e.what());
+    WriteUserText(stderr, std::string(e.what()) + "\n");
     return 1;
   }
 }

@@ -1,10 +1,5 @@
 #include "platform/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -23,91 +18,47 @@ constexpr std::size_t kReadBufferSize = 1 << 20;
 constexpr std::size_t kMinReadBufferSize = 4096;
 constexpr std::size_t kWriteBufferSize = 1 << 20;
 
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowLastFileError();
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-std::string FolderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 }  // namespace
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
+    if (valid()) os::CloseQuietly(file_);
+    file_ = other.release();
   }
   return *this;
 }
 
 FileHandle::~FileHandle() {
-  if (fd_ >= 0) ::close(fd_);
+  if (valid()) os::CloseQuietly(file_);
 }
 
-int FileHandle::release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-void FileHandle::close() {
-  if (fd_ < 0) return;
-  int fd = release();
-  if (::close(fd) != 0 && errno != EINTR) ThrowLastFileError();
-}
-
-FileHandle OpenForReading(const std::string& path) {
-  if (path.empty()) ThrowFileError(ENOENT);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowLastFileError();
-  FileHandle file(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowLastFileError();
-  // A folder opens on this platform but is no file to read.
-  if (S_ISDIR(st.st_mode)) ThrowFileError(EISDIR);
+os::NativeFile FileHandle::release() {
+  os::NativeFile file = file_;
+  file_ = os::kNoFile;
   return file;
 }
 
-std::uint64_t FileSize(const FileHandle& file) {
-  struct stat st {};
-  if (::fstat(file.get(), &st) != 0) ThrowLastFileError();
-  return static_cast<std::uint64_t>(st.st_size);
+void FileHandle::Close() {
+  if (!valid()) return;
+  os::Close(release());
 }
+
+FileHandle OpenForReading(const std::string& path) { return FileHandle(os::Open(path, os::OpenFor::Reading)); }
+
+std::uint64_t FileSize(const FileHandle& file) { return os::Size(file.get()); }
 
 std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t count) {
   std::string out;
   if (count == 0) return out;
   out.resize(count);
-  std::size_t got = 0;
-  while (got < count) {
-    ssize_t n = ::pread(file.get(), out.data() + got, count - got, static_cast<off_t>(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowLastFileError();
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  out.resize(got);
+  out.resize(os::ReadAt(file.get(), offset, out.data(), count));
   return out;
 }
 
 std::string ReadWholeFile(const std::string& path) {
   FileHandle file = OpenForReading(path);
   std::string text = ReadAt(file, 0, static_cast<std::size_t>(FileSize(file)));
-  file.close();
+  file.Close();
   return text;
 }
 
@@ -119,26 +70,26 @@ LineReader::LineReader(const std::string& path, LineRules rules) : file_(OpenFor
   // lets a single read reach the end.
   const std::uint64_t wanted = size_ + 1 < kMinReadBufferSize ? kMinReadBufferSize : size_ + 1;
   buffer_.resize(wanted < kReadBufferSize ? static_cast<std::size_t>(wanted) : kReadBufferSize);
-  ::posix_fadvise(file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  os::AdviseSequential(file_.get());
 }
 
 bool LineReader::Fill() {
   if (physicalEnd_) return false;
-  for (;;) {
-    ssize_t n = ::read(file_.get(), buffer_.data(), buffer_.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowLastFileError();
-    }
-    if (n == 0) {
-      physicalEnd_ = true;
-      pos_ = end_ = 0;
-      return false;
-    }
-    pos_ = 0;
-    end_ = static_cast<std::size_t>(n);
-    return true;
+  // Once a line has been taken from the buffer, a view of it may still be
+  // held: the read goes into the other buffer, so that view stays whole.
+  if (pos_ > 0) {
+    if (previous_.size() != buffer_.size()) previous_.resize(buffer_.size());
+    buffer_.swap(previous_);
   }
+  const std::size_t n = os::Read(file_.get(), buffer_.data(), buffer_.size());
+  if (n == 0) {
+    physicalEnd_ = true;
+    pos_ = end_ = 0;
+    return false;
+  }
+  pos_ = 0;
+  end_ = n;
+  return true;
 }
 
 bool LineReader::AtEnd() {
@@ -259,12 +210,8 @@ bool LineReader::ReadLine(std::string& line) {
 
 // ---------------------------------------------------------------- OutputFile
 
-OutputFile::OutputFile(const std::string& path, OpenMode mode) {
-  if (path.empty()) ThrowFileError(ENOENT);
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::Append ? O_APPEND : O_TRUNC);
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) ThrowLastFileError();
-  file_ = FileHandle(fd);
+OutputFile::OutputFile(const std::string& path, OpenMode mode)
+    : file_(os::Open(path, mode == OpenMode::Append ? os::OpenFor::Appending : os::OpenFor::Replacing)) {
   buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   capacity_ = kWriteBufferSize;
 }
@@ -281,7 +228,7 @@ OutputFile::~OutputFile() {
 void OutputFile::WriteSlow(std::string_view bytes) {
   Flush();
   if (bytes.size() >= capacity_) {
-    WriteAll(file_.get(), bytes.data(), bytes.size());
+    os::WriteAll(file_.get(), bytes.data(), bytes.size());
     return;
   }
   std::memcpy(buffer_.get(), bytes.data(), bytes.size());
@@ -294,12 +241,12 @@ void OutputFile::Flush() {
   // the destructor must not write them a second time.
   const std::size_t pending = used_;
   used_ = 0;
-  WriteAll(file_.get(), buffer_.get(), pending);
+  os::WriteAll(file_.get(), buffer_.get(), pending);
 }
 
 void OutputFile::Sync() {
   Flush();
-  if (::fsync(file_.get()) != 0) ThrowLastFileError();
+  os::Sync(file_.get());
 }
 
 void OutputFile::Close() {
@@ -310,7 +257,7 @@ void OutputFile::Close() {
     FileHandle dropped = std::move(file_);
     throw;
   }
-  file_.close();
+  file_.Close();
 }
 
 // ---------------------------------------------------------------- helpers
@@ -322,26 +269,14 @@ void ReplaceFileAtomically(const std::string& target, const std::string& tempora
     produce(out);
     out.Sync();
     out.Close();
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) ::chmod(temporary.c_str(), st.st_mode & 07777);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowLastFileError();
+    os::ReplaceWith(temporary, target);
   } catch (...) {
-    ::unlink(temporary.c_str());
+    os::RemoveQuietly(temporary);
     throw;
-  }
-  // Make the rename itself durable; the new file is complete either way.
-  int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
 }
 
-bool SameExistingFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool SameExistingFile(const std::string& a, const std::string& b) { return os::SameExistingFile(a, b); }
 
 bool SameFile(const std::string& a, const std::string& b) { return a == b || SameExistingFile(a, b); }
 
@@ -349,9 +284,6 @@ void RefuseSameFile(const std::string& read, const std::string& written) {
   if (SameFile(read, written)) throw AppError(FormatMessage(sjis::kErrSameFile, Utf8ToSjis(written)));
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
+bool FileExists(const std::string& path) { return os::Exists(path); }
 
 }  // namespace lw

@@ -1,7 +1,8 @@
 // Files as the converters and the settings store use them: one line reader for
 // every text input, one appending writer for every output, positioned reads for
 // byte files, and whole-file replacement that never leaves a half-written file.
-// Every failure is thrown as FileError through the one errno mapping.
+// Every failure is thrown as FileError through the one system-error mapping;
+// the system calls themselves are platform/os_files.h's.
 #pragma once
 
 #include <cstdint>
@@ -12,27 +13,29 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os_files.h"
+
 namespace lw {
 
-// An open file descriptor that is closed when it goes out of scope.
+// An open file that is closed when it goes out of scope.
 class FileHandle {
  public:
   FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
-  FileHandle(FileHandle&& other) noexcept : fd_(other.release()) {}
+  explicit FileHandle(os::NativeFile file) : file_(file) {}
+  FileHandle(FileHandle&& other) noexcept : file_(other.release()) {}
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle();
 
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release();
+  os::NativeFile get() const { return file_; }
+  bool valid() const { return file_ != os::kNoFile; }
+  os::NativeFile release();
   // Closes now and throws FileError when the system reports a failure.
-  void close();
+  void Close();
 
  private:
-  int fd_ = -1;
+  os::NativeFile file_ = os::kNoFile;
 };
 
 // Opens an existing file for reading; throws FileError.
@@ -62,24 +65,31 @@ enum class LineRules {
 
 // Reads a file line by line through a large buffer, holding only the current
 // line in memory whatever the file's size.
+//
+// What stays valid: the view that ReadLine(std::string_view&) gives points
+// into the reader and stays valid until the next ReadLine call, Close, or
+// the reader's end of life, whichever comes first. AtEnd, BytesConsumed and
+// FileSizeAtOpen never invalidate it, so a caller may look ahead for the end
+// while it still holds the last line.
 class LineReader {
  public:
   LineReader(const std::string& path, LineRules rules = LineRules::Text);
 
-  // Reads the next line into `line` (valid until the next call). At the end
-  // of the input it gives the empty line and returns false.
+  // Reads the next line into `line`. At the end of the input it gives the
+  // empty line and returns false.
   bool ReadLine(std::string_view& line);
   // Same, copying the line.
   bool ReadLine(std::string& line);
 
-  // True when no line is left to read.
+  // True when no line is left to read. It may read ahead from the file, into
+  // a buffer other than the one the last line's view points into.
   bool AtEnd();
 
   // Bytes of the file consumed so far, and its size when opened.
   std::uint64_t BytesConsumed() const { return consumed_; }
   std::uint64_t FileSizeAtOpen() const { return size_; }
 
-  void Close() { file_.close(); }
+  void Close() { file_.Close(); }
 
  private:
   bool Fill();  // false at physical end
@@ -89,6 +99,9 @@ class LineReader {
   FileHandle file_;
   LineRules rules_;
   std::vector<char> buffer_;
+  // The buffer filled before the current one: the last line handed out may
+  // still lie in it when AtEnd reads ahead.
+  std::vector<char> previous_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool physicalEnd_ = false;
@@ -156,7 +169,7 @@ class OutputFile {
 void ReplaceFileAtomically(const std::string& target, const std::string& temporary,
                            const std::function<void(OutputFile&)>& produce);
 
-// True when both paths name the same existing file (same device and inode).
+// True when both paths name the same existing file.
 bool SameExistingFile(const std::string& a, const std::string& b);
 // The same text, or the same existing file.
 bool SameFile(const std::string& a, const std::string& b);

@@ -1,6 +1,5 @@
 #include "platform/registry_file.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +8,8 @@
 #include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
+#include "platform/os_files.h"
+#include "platform/path_rules.h"
 #include "run/errors.h"
 
 namespace lw {
@@ -17,34 +18,11 @@ namespace {
 
 constexpr std::string_view kHeaderLine = "REGEDIT4";
 
-// Fills the "%s" and "%d" placeholders of a pattern in order. Inserted text
-// is never scanned again, so a file name holding "%d" stays as it is.
-std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  std::string out;
-  auto next = values.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (next != values.end() && pattern[i] == '%' && i + 1 < pattern.size() &&
-        (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
-      out.append(*next++);
-      ++i;
-      continue;
-    }
-    out.push_back(pattern[i]);
-  }
-  return out;
-}
-
 [[noreturn]] void ThrowSyntax(const std::string& fileName, std::size_t line) {
-  throw StoreError(FillPlaceholders(sjis::kErrStoreSyntax, {Utf8ToSjis(fileName), std::to_string(line)}));
+  throw StoreError(FormatMessage(sjis::kErrStoreSyntax, {Utf8ToSjis(fileName), std::to_string(line)}));
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // A line without its LF and the CR before it.
 std::string_view Content(std::string_view line) {
@@ -60,7 +38,7 @@ bool LastLineBlank(std::string_view s) {
   if (s.empty()) return true;
   s.remove_suffix(1);
   std::size_t lf = s.rfind('\n');
-  return TrimBlanks(Content(s.substr(lf == std::string_view::npos ? 0 : lf + 1))).empty();
+  return TrimSpacesAndTabs(Content(s.substr(lf == std::string_view::npos ? 0 : lf + 1))).empty();
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
@@ -81,18 +59,11 @@ std::optional<std::string> ReadQuoted(std::string_view s, std::size_t& pos) {
   return std::nullopt;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::uint32_t> ParseHexNumber(std::string_view s, std::size_t maxDigits) {
   if (s.empty() || s.size() > maxDigits) return std::nullopt;
   std::uint32_t v = 0;
   for (char c : s) {
-    int d = HexDigit(c);
+    int d = HexDigitValue(c);
     if (d < 0) return std::nullopt;
     v = v * 16 + static_cast<std::uint32_t>(d);
   }
@@ -104,7 +75,7 @@ std::optional<std::string> ParseHexBytes(std::string_view list) {
   std::string out;
   while (!list.empty()) {
     std::size_t comma = list.find(',');
-    std::string_view token = TrimBlanks(list.substr(0, comma));
+    std::string_view token = TrimSpacesAndTabs(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     if (token.empty()) {
       if (list.empty()) break;  // a trailing comma
@@ -175,13 +146,13 @@ std::string_view ReadNameAndEquals(std::string_view line, std::string& name, con
 RegistryValue ParseTextData(std::string_view data, const std::string& fileName, std::size_t lineNumber) {
   std::size_t q = 1;
   auto text = ReadQuoted(data, q);
-  if (!text || !TrimBlanks(data.substr(q)).empty()) ThrowSyntax(fileName, lineNumber);
+  if (!text || !TrimSpacesAndTabs(data.substr(q)).empty()) ThrowSyntax(fileName, lineNumber);
   return RegistryValue{kRegSz, std::move(*text)};
 }
 
 // "dword:" and up to eight hex digits, kept as four bytes, low byte first.
 RegistryValue ParseDwordData(std::string_view data, const std::string& fileName, std::size_t lineNumber) {
-  auto number = ParseHexNumber(TrimBlanks(data.substr(6)), 8);
+  auto number = ParseHexNumber(TrimSpacesAndTabs(data.substr(6)), 8);
   if (!number) ThrowSyntax(fileName, lineNumber);
   std::string bytes;
   for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((*number >> (8 * b)) & 0xFF));
@@ -203,12 +174,12 @@ RegistryValue ParseHexData(std::string_view data, const std::vector<std::string_
     if (!number) ThrowSyntax(fileName, lineNumber);
     type = *number;
   }
-  std::string list(TrimBlanks(data.substr(colon + 1)));
+  std::string list(TrimSpacesAndTabs(data.substr(colon + 1)));
   while (!list.empty() && list.back() == '\\') {
     list.pop_back();
     if (i + 1 >= lines.size()) ThrowSyntax(fileName, i + 1);
     ++i;
-    list.append(TrimBlanks(Content(lines[i])));
+    list.append(TrimSpacesAndTabs(Content(lines[i])));
   }
   auto bytes = ParseHexBytes(list);
   if (!bytes) ThrowSyntax(fileName, i + 1);
@@ -234,13 +205,13 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
   const std::vector<std::string_view> lines = PhysicalLines(text);
 
   RegistryFile file;
-  if (TrimBlanks(Content(lines[0])) != kHeaderLine) ThrowSyntax(fileName, 1);
+  if (TrimSpacesAndTabs(Content(lines[0])) != kHeaderLine) ThrowSyntax(fileName, 1);
   file.eol_ = lines[0].ends_with("\r\n") ? "\r\n" : "\n";
   file.preamble_ = std::string(lines[0]);
 
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::size_t lineNumber = i + 1;
-    std::string_view line = TrimBlanks(Content(lines[i]));
+    std::string_view line = TrimSpacesAndTabs(Content(lines[i]));
 
     if (line.empty() || line.front() == ';') {
       if (file.blocks_.empty())
@@ -276,7 +247,7 @@ RegistryFile RegistryFile::Load(const std::string& path) {
   try {
     text = ReadWholeFile(path);
   } catch (const FileError& e) {
-    if (e.systemError() == ENOENT) return RegistryFile();
+    if (IsMissingFileError(e.systemError())) return RegistryFile();
     throw;
   }
   return Parse(text, path);
@@ -294,19 +265,21 @@ std::string RegistryFile::Serialise() const {
 void RegistryFile::Save(const std::string& path) const {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path target(path);
+  std::string target = path;
   // Replacing a link by renaming over it would cut the link; write where it points.
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::weakly_canonical(target, ec);
+  const fs::path link(std::u8string(path.begin(), path.end()));
+  if (fs::is_symlink(link, ec)) {
+    fs::path resolved = fs::weakly_canonical(link, ec);
     if (ec) ThrowFileError(ec.value());
-    target = resolved;
+    const std::u8string name = resolved.u8string();
+    target.assign(name.begin(), name.end());
   }
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) ThrowFileError(ec.value());
-  }
+  std::string_view folder = FolderPart(target);
+  // "a/b/" is made as "a/b"; a root ("/", "C:\") stays whole.
+  if (folder.size() > 1 && folder[folder.size() - 2] != ':') folder.remove_suffix(1);
+  if (!folder.empty()) os::CreateFolders(std::string(folder));
   const std::string text = Serialise();
-  ReplaceFileAtomically(target.string(), target.string() + ".tmp", [&](OutputFile& out) { out.Write(text); });
+  ReplaceFileAtomically(target, target + ".tmp", [&](OutputFile& out) { out.Write(text); });
 }
 
 bool RegistryFile::HasKey(std::string_view keyPath) const {
@@ -315,8 +288,10 @@ bool RegistryFile::HasKey(std::string_view keyPath) const {
   return false;
 }
 
-void RegistryFile::CreateKey(std::string_view keyPath) {
-  if (!HasKey(keyPath)) AddBlock(keyPath);
+bool RegistryFile::CreateKey(std::string_view keyPath) {
+  if (HasKey(keyPath)) return false;
+  AddBlock(keyPath);
+  return true;
 }
 
 std::vector<std::string> RegistryFile::SubkeyNames(std::string_view keyPath) const {
@@ -345,10 +320,22 @@ std::optional<RegistryValue> RegistryFile::GetValue(std::string_view keyPath, st
 }
 
 std::string RegistryFile::FormatString(std::string_view name, std::string_view text) const {
-  std::string out = name.empty() ? std::string("@") : "\"" + EscapeQuoted(name) + "\"";
+  // Built piece by piece: GCC 12 at -O3 sees a false overlap in the chained
+  // forms of these appends.
+  std::string out;
+  if (name.empty()) {
+    out.push_back('@');
+  } else {
+    out.push_back('"');
+    out.append(EscapeQuoted(name));
+    out.push_back('"');
+  }
   out.push_back('=');
   if (text.find_first_of("\r\n") == std::string_view::npos) {
-    out.append("\"").append(EscapeQuoted(text)).append("\"").append(eol_);
+    out.push_back('"');
+    out.append(EscapeQuoted(text));
+    out.push_back('"');
+    out.append(eol_);
     return out;
   }
   static constexpr char kHex[] = "0123456789abcdef";
@@ -372,17 +359,17 @@ std::string RegistryFile::FormatString(std::string_view name, std::string_view t
   return out;
 }
 
-void RegistryFile::SetString(std::string_view keyPath, std::string_view name, std::string_view text) {
+bool RegistryFile::SetString(std::string_view keyPath, std::string_view name, std::string_view text) {
   for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
     if (!EqualsIgnoreAsciiCase(block->path, keyPath)) continue;
     for (auto entry = block->entries.rbegin(); entry != block->entries.rend(); ++entry) {
       if (!entry->isValue || !EqualsIgnoreAsciiCase(entry->name, name)) continue;
       // The same text stays as it was written, spacing and all.
-      if (entry->value.type == kRegSz && entry->value.data == text) return;
+      if (entry->value.type == kRegSz && entry->value.data == text) return false;
       entry->raw = FormatString(entry->name, text);
       entry->value = RegistryValue{kRegSz, std::string(text)};
       modified_ = true;
-      return;
+      return true;
     }
   }
 
@@ -407,6 +394,7 @@ void RegistryFile::SetString(std::string_view keyPath, std::string_view name, st
   entry.value = RegistryValue{kRegSz, std::string(text)};
   block.entries.insert(block.entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
   modified_ = true;
+  return true;
 }
 
 std::size_t RegistryFile::AddBlock(std::string_view keyPath) {

@@ -40,8 +40,8 @@ void RequireDistinctFiles(const std::string& mailbox, const std::string& index, 
 }
 
 void ReportNotPosted(StatusList& status, std::string_view subject) {
-  status.AddStatusLine(std::string(sjis::kStatusConverting) + std::string(subject));
-  status.AddStatusLine(std::string(sjis::kStatusCancelled) + std::string(subject));
+  status.AddStatusLine(SubjectStatusLine(sjis::kStatusConverting, subject));
+  status.AddStatusLine(SubjectStatusLine(sjis::kStatusCancelled, subject));
 }
 
 void ConvertEntry(ConversionContext& context, const UploadSink& upload, const FileHandle& mailbox,
@@ -87,7 +87,7 @@ void ConvertWaitingEntries(ConversionContext& context, const std::string& mailbo
   // entry is marked.
   upload.Close();
   index.Close();
-  mailbox.close();
+  mailbox.Close();
 }
 
 }  // namespace

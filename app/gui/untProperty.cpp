@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,13 +17,11 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
-
 #include "widgets/gui_support.h"
 #include "app/gui/ui_seam.h"
-#include "platform/file_error.h"
+#include "platform/os_files.h"
+#include "platform/path_rules.h"
+#include "platform/path_syntax.h"
 #include "run/errors.h"
 
 namespace lw::gui {
@@ -224,8 +223,18 @@ void TfrmProperty::BuildDatulaTab() {
   edtImpExt = NamedEdit(tabDatula, "edtImpExt");
   edtImpDir = NamedEdit(tabDatula, "edtImpDir");
   btnImpBrouse = BrowseButton(tabDatula, "btnImpBrouse", "参照(&B)");
-  layout->addWidget(FileGroup(tabDatula, "インポート/エクスポート", "ファイルの拡張子(&U):", edtImpExt,
-                              "ファイルを置くフォルダ(&F):", edtImpDir, btnImpBrouse));
+  QGroupBox* importGroup = FileGroup(tabDatula, "インポート/エクスポート", "ファイルの拡張子(&U):", edtImpExt,
+                                     "ファイルを置くフォルダ(&F):", edtImpDir, btnImpBrouse);
+  // The format sits beside the short extension edit, where the row has room.
+  cmbImportFormat = new QComboBox(importGroup);
+  cmbImportFormat->setObjectName(QStringLiteral("cmbImportFormat"));
+  cmbImportFormat->addItems({QStringLiteral("Datula"), QStringLiteral("mbox"), QStringLiteral("Maildir")});
+  auto* formatRow = new QHBoxLayout;
+  formatRow->addWidget(BuddyLabel(importGroup, "形式(&M):", cmbImportFormat));
+  formatRow->addWidget(cmbImportFormat);
+  formatRow->addStretch(1);
+  static_cast<QGridLayout*>(importGroup->layout())->addLayout(formatRow, 1, 0, 1, 2, Qt::AlignRight);
+  layout->addWidget(importGroup);
 
   auto* box = new QGroupBox(Utf8("Datulaのメイルボックス"), tabDatula);
   auto* boxLayout = new QVBoxLayout(box);
@@ -332,6 +341,9 @@ void TfrmProperty::SaveSettings() {
 void TfrmProperty::ShowSettings() {
   for (const TextControl& control : textControls_) control.edit->setText(FromStored(settings_.*control.field));
   SetAccountText(FromStored(settings_.DatulaAccount));
+  // An empty or unknown value is the Datula format.
+  const int format = cmbImportFormat->findText(FromStored(settings_.ImportFormat), Qt::MatchFixedString);
+  cmbImportFormat->setCurrentIndex(format < 0 ? 0 : format);
   for (const FlagControl& control : flagControls_) control.box->setChecked(settings_.*control.field);
   SetRadio(radRWoutbox, settings_.RWoutbox);
   SetRadio(radRWdraft, settings_.RWdraft);
@@ -341,6 +353,7 @@ void TfrmProperty::ShowSettings() {
 void TfrmProperty::ReadControls() {
   for (const TextControl& control : textControls_) settings_.*control.field = ToStored(control.edit->text());
   settings_.DatulaAccount = ToStored(cmbDatulaAccount->currentText());
+  settings_.ImportFormat = ToStored(cmbImportFormat->currentText());
   for (const FlagControl& control : flagControls_) settings_.*control.field = control.box->isChecked();
   settings_.RWoutbox = radRWoutbox->isChecked();
   settings_.RWdraft = radRWdraft->isChecked();
@@ -401,7 +414,7 @@ void TfrmProperty::FormShow() {
     SetAccountText(text);
   } else {
     SetAccountText(cmbDatulaAccount->itemText(cmbDatulaAccount->count() - 1));
-    edtDatulaDir->setText(FromStored(accounts.rootPath) + QLatin1Char('/') + AccountKeys_.last());
+    edtDatulaDir->setText(FromStored(accounts.rootPath) + QLatin1Char(kPathSeparator) + AccountKeys_.last());
   }
   radRWnoClick();
 }
@@ -419,7 +432,7 @@ void TfrmProperty::cmbDatulaAccountChange() {
     if (SameTextIgnoringAsciiCase(cmbDatulaAccount->itemText(i), text)) {
       // The accounts' folders are siblings: keep the folder part.
       const QString dir = edtDatulaDir->text();
-      edtDatulaDir->setText(dir.left(dir.lastIndexOf(QLatin1Char('/')) + 1) + AccountKeys_[i]);
+      edtDatulaDir->setText(FromStored(FolderPart(ToStored(dir))) + AccountKeys_[i]);
       return;
     }
   }
@@ -439,12 +452,11 @@ void TfrmProperty::Browse(QLineEdit* edit) {
         !seam_.AskYesNo(this, Utf8("指定されたディレクトリが存在しません。作成しますか？"))) {
       continue;
     }
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(chosen->toStdString()), error);
-    if (error || !QFileInfo(*chosen).isDir()) {
+    try {
+      os::CreateFolders(chosen->toStdString());
+    } catch (const FileError& error) {
       // Back to the folder dialog, as a folder it can't make is its error.
-      seam_.ShowError(this, FromSjis(FileErrorMessage(error ? error.value() : ENOTDIR)) +
-                                QStringLiteral(": ") + *chosen);
+      seam_.ShowError(this, FromSjis(error.what()) + QStringLiteral(": ") + *chosen);
       continue;
     }
     edit->setText(*chosen);

@@ -205,6 +205,29 @@ class PropertyDialogTest : public QObject {
     QCOMPARE(dialog_->edtUpDir->toolTip(), QString::fromStdString(browsed));
   }
 
+  // The import format shows the stored value (any letter case), Datula for
+  // anything else, and OK stores the choice.
+  void importFormatAsLoadedAndSaved_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing stored") << "" << "Datula";
+    QTest::newRow("mbox") << "mbox" << "mbox";
+    QTest::newRow("letter case") << "MAILDIR" << "Maildir";
+    QTest::newRow("unknown") << "mmdf" << "Datula";
+  }
+  void importFormatAsLoadedAndSaved() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    std::vector<std::string> values;
+    if (!stored.isEmpty()) values.push_back(Value("ImportFormat", stored.toStdString()));
+    Create(RegistryText({{kSettingsKey, values}}));
+    QCOMPARE(dialog_->cmbImportFormat->currentText(), shown);
+    dialog_->cmbImportFormat->setCurrentText(QStringLiteral("Maildir"));
+    dialog_->SaveSettings();
+    QVERIFY(dir_->Read("registry.reg").find("\"ImportFormat\"=\"Maildir\"") != std::string::npos);
+    QCOMPARE(dialog_->settings().ImportFormat, std::string("Maildir"));
+  }
+
   void headerTabOrderPutsRoomNumberFirst() {
     Create(RegistryText({}));
     QWidget* widget = dialog_->chkForum->nextInFocusChain();

@@ -37,4 +37,6 @@ void ThrowFileError(int systemError) { throw FileError(FileErrorMessage(systemEr
 
 void ThrowLastFileError() { ThrowFileError(errno); }
 
+bool IsMissingFileError(int systemError) { return systemError == ENOENT; }
+
 }  // namespace lw
