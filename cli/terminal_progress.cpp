@@ -11,7 +11,6 @@ namespace {
 // Often enough to look alive, seldom enough to cost nothing.
 constexpr auto kRedraw = std::chrono::milliseconds(100);
 
-
 std::string Megabytes(std::uint64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
