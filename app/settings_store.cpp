@@ -8,6 +8,7 @@
 
 #include "encoding/sjis_literals.h"
 #include "encoding/sjis_text.h"
+#include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "platform/ini_reader.h"
 #include "platform/path_rules.h"
@@ -63,9 +64,11 @@ void SetSwitch(Settings& settings, const SettingField& field, bool on) {
     if (member != field.flag) settings.*member = false;
 }
 
-// Opens the store for one operation. Keys created or values changed are
-// written back in one atomic replacement by Commit; should that fail, the
-// error names the first thing that could not be created or set.
+// Opens the store for one operation. The operation's own changes (keys it
+// created, values it set to a new text) are recorded; Commit applies them,
+// under the store's lock, to the store as it is by then, so that a writer
+// that saved in between keeps its values. Should that fail, the error names
+// the first thing that could not be created or set.
 class StoreSession {
  public:
   explicit StoreSession(const std::string& path) : path_(path), file_(RegistryFile::Load(path)) {}
@@ -73,31 +76,48 @@ class StoreSession {
   const RegistryFile& file() const { return file_; }
 
   void CreateKey(const std::string& key) {
-    bool before = file_.modified();
+    if (file_.HasKey(key)) return;
     file_.CreateKey(key);
-    if (!before && file_.modified()) failure_ = FormatMessage(sjis::kErrKeyCreate, DisplayKey(key));
+    changes_.push_back(Change{key, std::nullopt, {}});
   }
 
   void SetString(const std::string& key, std::string_view name, std::string_view text) {
+    std::optional<RegistryValue> present = file_.GetValue(key, name);
+    if (present && present->type == kRegSz && present->data == text) return;
     CreateKey(key);
-    bool before = file_.modified();
     file_.SetString(key, name, text);
-    if (!before && file_.modified()) failure_ = FormatMessage(sjis::kErrValueWrite, name);
+    changes_.push_back(Change{key, std::string(name), std::string(text)});
   }
 
   void Commit() {
-    if (!file_.modified()) return;
+    if (changes_.empty()) return;
     try {
-      file_.Save(path_);
-    } catch (const AppError&) {
-      throw StoreError(failure_);
+      RegistryFile::Update(path_, [this](RegistryFile& now) {
+        for (const Change& change : changes_) {
+          if (change.name)
+            now.SetString(change.key, *change.name, change.text);
+          else
+            now.CreateKey(change.key);
+        }
+      });
+    } catch (const FileError& e) {
+      const Change& first = changes_.front();
+      std::string message = first.name ? FormatMessage(sjis::kErrValueWrite, *first.name)
+                                       : FormatMessage(sjis::kErrKeyCreate, DisplayKey(first.key));
+      throw StoreError(message, Utf8ToSjis(path_) + ": " + e.what());
     }
   }
 
  private:
+  struct Change {
+    std::string key;
+    std::optional<std::string> name;  // nothing: the key was created
+    std::string text;
+  };
+
   const std::string& path_;
   RegistryFile file_;
-  std::string failure_;
+  std::vector<Change> changes_;
 };
 
 void RestoreWindow(const RegistryFile& file, const std::string& key, WindowPlacement& window, int screenWidth,

@@ -1,11 +1,15 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +18,7 @@
 #include "encoding/sjis_literals.h"
 #include "platform/code_page.h"
 #include "platform/file_error.h"
+#include "platform/path_rules.h"
 
 namespace lw {
 
@@ -33,6 +38,23 @@ void WriteAll(int fd, const char* data, std::size_t size) {
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+}
+
+[[noreturn]] void ThrowNotRegularFile(const std::string& path) {
+  throw FileError(FormatMessage(sjis::kErrNotRegularFile, Utf8ToSjis(path)), EINVAL);
+}
+
+std::uint64_t SizeOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ThrowLastFileError();
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+// The permission bits a newly created file gets: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -110,6 +132,53 @@ std::string ReadWholeFile(const std::string& path) {
   file.close();
   return text;
 }
+
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+  if (path.empty()) ThrowFileError(ENOENT);
+  // Non-blocking, so that opening a FIFO without a writer returns at once;
+  // a regular file reads the same either way.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    // A folder, or a FIFO or socket refused at open.
+    if (errno == EISDIR || errno == ENXIO) ThrowNotRegularFile(path);
+    ThrowLastFileError();
+  }
+  FileHandle file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ThrowLastFileError();
+  if (!S_ISREG(st.st_mode)) ThrowNotRegularFile(path);
+  std::string text = ReadAt(file, 0, static_cast<std::size_t>(st.st_size));
+  file.close();
+  return text;
+}
+
+void RequireRegularFileOrNothing(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return;
+  if (!S_ISREG(st.st_mode)) ThrowNotRegularFile(path);
+}
+
+std::string FollowLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_symlink(path, ec)) return path;
+  fs::path resolved = fs::weakly_canonical(path, ec);
+  if (ec) ThrowFileError(ec.value());
+  return resolved.string();
+}
+
+FileLock::FileLock(const std::string& lockPath) {
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowLastFileError();
+  file_ = FileHandle(fd);
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) ThrowLastFileError();
+  }
+}
+
+// Closing the descriptor releases the lock.
+FileLock::~FileLock() = default;
 
 // ---------------------------------------------------------------- LineReader
 
@@ -267,6 +336,13 @@ OutputFile::OutputFile(const std::string& path, OpenMode mode) {
   file_ = FileHandle(fd);
   buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   capacity_ = kWriteBufferSize;
+  written_ = wholeEnd_ = mode == OpenMode::Append ? SizeOf(fd) : 0;
+}
+
+OutputFile::OutputFile(FileHandle file) : file_(std::move(file)) {
+  buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
+  capacity_ = kWriteBufferSize;
+  written_ = wholeEnd_ = SizeOf(file_.get());
 }
 
 OutputFile::~OutputFile() {
@@ -281,11 +357,42 @@ OutputFile::~OutputFile() {
 void OutputFile::WriteSlow(std::string_view bytes) {
   Flush();
   if (bytes.size() >= capacity_) {
-    WriteAll(file_.get(), bytes.data(), bytes.size());
+    WriteThrough(bytes.data(), bytes.size());
     return;
   }
   std::memcpy(buffer_.get(), bytes.data(), bytes.size());
   used_ = bytes.size();
+}
+
+void OutputFile::MarkBoundary() {
+  const std::uint64_t at = written_ + used_;
+  if (at == wholeEnd_ || (!pendingMarks_.empty() && pendingMarks_.back() == at)) return;
+  pendingMarks_.push_back(at);
+}
+
+void OutputFile::WriteThrough(const char* data, std::size_t size) {
+  try {
+    WriteAll(file_.get(), data, size);
+  } catch (const FileError&) {
+    // Whatever part reached the file ends at its present size; keep the
+    // whole units of it and nothing after them.
+    struct stat st {};
+    if (::fstat(file_.get(), &st) == 0) {
+      const auto reached = static_cast<std::uint64_t>(st.st_size);
+      std::uint64_t cut = wholeEnd_;
+      for (std::uint64_t mark : pendingMarks_)
+        if (mark <= reached) cut = mark;
+      if (cut < reached && ::ftruncate(file_.get(), static_cast<off_t>(cut)) == 0) written_ = cut;
+    }
+    wholeEnd_ = written_;
+    pendingMarks_.clear();
+    throw;
+  }
+  written_ += size;
+  // Marks now on the file are whole; the last of them is the one to keep.
+  auto past = std::upper_bound(pendingMarks_.begin(), pendingMarks_.end(), written_);
+  if (past != pendingMarks_.begin()) wholeEnd_ = *(past - 1);
+  pendingMarks_.erase(pendingMarks_.begin(), past);
 }
 
 void OutputFile::Flush() {
@@ -294,7 +401,7 @@ void OutputFile::Flush() {
   // the destructor must not write them a second time.
   const std::size_t pending = used_;
   used_ = 0;
-  WriteAll(file_.get(), buffer_.get(), pending);
+  WriteThrough(buffer_.get(), pending);
 }
 
 void OutputFile::Sync() {
@@ -315,22 +422,39 @@ void OutputFile::Close() {
 
 // ---------------------------------------------------------------- helpers
 
-void ReplaceFileAtomically(const std::string& target, const std::string& temporary,
+void ReplaceFileAtomically(const std::string& target, const std::string& temporaryStem,
                            const std::function<void(OutputFile&)>& produce) {
+  const std::string resolved = FollowLinks(target);
+  struct stat old {};
+  const bool exists = ::stat(resolved.c_str(), &old) == 0;
+  if (exists) {
+    if (!S_ISREG(old.st_mode)) ThrowNotRegularFile(target);
+    // Renaming over a file needs only the folder's permission; a file the
+    // user made read-only says it is not to be changed.
+    if (::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) ThrowLastFileError();
+  }
+
+  std::string stem(FileNamePart(temporaryStem));
+  std::string folder(FolderPart(resolved));
+  std::string temporary = folder + stem + ".XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) ThrowLastFileError();
   try {
-    OutputFile out(temporary, OpenMode::Truncate);
+    FileHandle handle(fd);
+    // mkstemp makes the file private; give it the bits the target has, or
+    // those of any new file.
+    if (::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0) ThrowLastFileError();
+    OutputFile out(std::move(handle));
     produce(out);
     out.Sync();
     out.Close();
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) ::chmod(temporary.c_str(), st.st_mode & 07777);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowLastFileError();
+    if (::rename(temporary.c_str(), resolved.c_str()) != 0) ThrowLastFileError();
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;
   }
   // Make the rename itself durable; the new file is complete either way.
-  int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(FolderOf(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -132,6 +132,15 @@ std::string_view ParentPath(std::string_view keyPath) {
   return slash == std::string_view::npos ? std::string_view() : keyPath.substr(0, slash);
 }
 
+void MakeParentFolders(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path parent = fs::path(path).parent_path();
+  if (parent.empty()) return;
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) ThrowFileError(ec.value());
+}
+
 bool InSubtree(std::string_view path, std::string_view root) {
   if (EqualsIgnoreAsciiCase(path, root)) return true;
   return path.size() > root.size() && path[root.size()] == '\\' && StartsWithIgnoreCase(path, root);
@@ -246,14 +255,20 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
 }
 
 RegistryFile RegistryFile::Load(const std::string& path) {
-  std::string text;
-  try {
-    text = ReadWholeFile(path);
-  } catch (const FileError& e) {
-    if (e.systemError() == ENOENT) return RegistryFile();
-    throw;
-  }
-  return Parse(text, path);
+  std::optional<std::string> text = ReadRegularFile(path);
+  if (!text) return RegistryFile();
+  return Parse(*text, path);
+}
+
+void RegistryFile::Update(const std::string& path, const std::function<void(RegistryFile&)>& apply) {
+  const std::string target = FollowLinks(path);
+  // Refused before anything is created beside it.
+  RequireRegularFileOrNothing(target);
+  MakeParentFolders(target);
+  FileLock lock(target + ".lock");
+  RegistryFile file = Load(target);
+  apply(file);
+  if (file.modified()) file.Save(target);
 }
 
 std::string RegistryFile::Serialise() const {
@@ -266,21 +281,10 @@ std::string RegistryFile::Serialise() const {
 }
 
 void RegistryFile::Save(const std::string& path) const {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path target(path);
-  // Replacing a link by renaming over it would cut the link; write where it points.
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::weakly_canonical(target, ec);
-    if (ec) ThrowFileError(ec.value());
-    target = resolved;
-  }
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) ThrowFileError(ec.value());
-  }
+  const std::string target = FollowLinks(path);
+  MakeParentFolders(target);
   const std::string text = Serialise();
-  ReplaceFileAtomically(target.string(), target.string() + ".tmp", [&](OutputFile& out) { out.Write(text); });
+  ReplaceFileAtomically(target, target + ".tmp", [&](OutputFile& out) { out.Write(text); });
 }
 
 bool RegistryFile::HasKey(std::string_view keyPath) const {

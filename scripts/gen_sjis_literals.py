@@ -30,6 +30,8 @@ LITERALS = [
     # Errors of our own
     ("kErrSameFile", "入力ファイルと出力ファイルが同じです: %s"),
     ("kErrConverterMissing", "この変換機能はまだ組み込まれていません: %s"),
+    ("kErrNotRegularFile", "'%s' は通常のファイルではありません"),
+    ("kMsgUnreadableLeftWaiting", "読み取れないメッセージが %d 件あったため、送信待ちのまま残しました"),
     # The service log
     ("kPatioPrompt", "ID (改行のみ：自分のパティオ)"),
     ("kMailMenu", "受信後 (1:削除  2:保存  3:返信  4:返信＋削除  5:転送  6:転送＋削除  E:終了)"),

@@ -222,8 +222,8 @@ TEST(SettingsStore, FailedWriteNamesTheValueAndLeavesTheFile) {
   TempDir dir;
   const std::string original = Store("\"MyID\"=\"A\"\n");
   const std::string path = dir.Write("r.reg", original);
-  // The temporary file cannot be made: a folder stands in its place.
-  std::filesystem::create_directory(path + ".tmp");
+  // The store's lock cannot be taken: a folder stands in its place.
+  std::filesystem::create_directory(path + ".lock");
   Settings s;
   s.MyID = "B";
   try {
@@ -235,7 +235,7 @@ TEST(SettingsStore, FailedWriteNamesTheValueAndLeavesTheFile) {
   EXPECT_EQ(TempDir::ReadFile(path), original);
 
   // On a fresh store the first thing to make is the program's key.
-  std::filesystem::create_directory(dir.Path("fresh.reg.tmp"));
+  std::filesystem::create_directory(dir.Path("fresh.reg.lock"));
   try {
     Settings fresh;
     SettingsStore(dir.Path("fresh.reg")).LoadSettings(fresh);

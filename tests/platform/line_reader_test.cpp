@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,7 +106,7 @@ TEST(ReplaceFileAtomically, FailureLeavesTargetAlone) {
                                      }),
                FileError);
   EXPECT_EQ(dir.Read("index.idx"), "original\r\n");
-  EXPECT_FALSE(FileExists(dir.Path("index.$$$")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary left behind";
   ReplaceFileAtomically(target, dir.Path("index.$$$"), [](OutputFile& out) { out.WriteLine("new"); });
   EXPECT_EQ(dir.Read("index.idx"), "new\r\n");
 }
