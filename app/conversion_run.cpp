@@ -1,7 +1,7 @@
 #include "app/conversion_run.h"
 
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "logimport/convert_log.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "platform/ini_reader.h"

@@ -141,6 +141,25 @@ def generate(path, size, seed=1):
     return messages
 
 
+def one_room(path, count, seed=1):
+    """Writes one session that reads `count` messages in a single room, so
+    that DispGraph grows one row of `count` marks; returns `count`."""
+    rng = random.Random(seed)
+    out = [b"ATDT0355550123", b"CONNECT 28800/ARQ", b"", sj("＞GO FGALAQ"), sj("＞MES 3"),
+           b"- " + pad(sj("FGALAQ"), 10) + b"MES(03) " + pad(sj(ROOMS[0]), 30) + b" " + date(rng) + b" -",
+           sj("＞RD 1-")]
+    with open(path, "wb") as f:
+        f.write(b"".join(line + b"\r\n" for line in out))
+        for n in range(1, count + 1):
+            lines = [pad(b"%06d/%06d %s " % (n, count, user_id(rng)) + sj(rng.choice(HANDLES)), 38)
+                     + sj(rng.choice(SUBJECTS)),
+                     b"    " + date(rng) + b" " + time_of_day(rng)]
+            body(rng, lines)
+            f.write(b"".join(line + b"\r\n" for line in lines))
+        f.write(b"".join(line + b"\r\n" for line in [sj("＞E"), sj("＞OFF"), b"NO CARRIER"]))
+    return count
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output")

@@ -1,39 +1,31 @@
 #!/usr/bin/env python3
 """Log import against a plain copy: the command line imports a 1 GB session
-log, and `cp` copies the same file. Prints both throughputs, the ratio of the
-times (target: at most 2) and the importer's peak resident memory (target:
-under 32 MB, whatever the log's size).
+log; `cp` of the same file is the yardstick, and `cat log > copy` (a copy
+through user space) is printed beside it. Prints, as medians of alternating
+runs, wall time, CPU seconds and peak memory of each, the ratio of the
+import's time to cp's (target: at most 1.5), its peak resident memory
+(target: under 32 MB, whatever the log's size) and, where perf can count
+them, the instructions per input byte, which the machine's load does not
+change.
 
 usage: log_import_bench.py LOGWRIGHT_CLI [--size BYTES] [--runs N] [--data DIR] [--keep]
 
-The log is read once before timing, so both programs find it in the page
-cache; runs alternate between the two, and the median of each is compared."""
+The log is read once before timing, so every program finds it in the page
+cache, and the dirty pages of one run are written out before the next."""
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import log_generate  # noqa: E402
+from bench_timing import instructions, measure, median, table, timed  # noqa: E402,F401
 
-
-def timed(command, scratch, stdout=subprocess.DEVNULL):
-    """Runs a command; returns (seconds, peak RSS in KB, exit status, CPU
-    seconds).
-
-    The peak comes from /usr/bin/time: a child of this Python process would
-    be charged the parent's resident pages it started from."""
-    report = os.path.join(scratch, "rusage.txt")
-    start = time.perf_counter()
-    status = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", report] + command,
-                            stdout=stdout).returncode
-    elapsed = time.perf_counter() - start
-    with open(report) as f:
-        peak, user, system = f.read().split()[-3:]
-    return elapsed, int(peak), status, float(user) + float(system)
+# The import may take at most this many times as long as cp of the same file.
+TARGET_RATIO = 1.5
+PEAK_LIMIT_MB = 32
 
 
 def count_messages(path):
@@ -50,7 +42,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("cli")
     parser.add_argument("--size", type=int, default=1 << 30)
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--data", default=os.path.join(here, "data", "log"))
     parser.add_argument("--keep", action="store_true", help="keep the generated log")
     args = parser.parse_args()
@@ -61,7 +53,16 @@ def main():
     imported = os.path.join(args.data, "bench.txt")
     registry = os.path.join(args.data, "registry.reg")
     importer = [args.cli, "--registry", registry, "--ini", os.path.join(args.data, "none.ini"),
-                "--set", "MyID=GHB01234", log]
+                "--set", "MyID=GHB01234", "--set", "ImpDir=" + args.data, log]
+    rows = {"cp": [], "cat log > copy": [], "logwright-cli import": []}
+    counted = {}
+
+    def fresh():
+        for target in (copy, imported):
+            if os.path.exists(target):
+                os.remove(target)
+        os.sync()  # start each program with no dirty pages of the one before
+
     try:
         t = time.perf_counter()
         messages = log_generate.generate(log, args.size)
@@ -72,71 +73,64 @@ def main():
             while f.read(1 << 24):
                 pass
 
-        copies, cats, imports, rss = [], [], [], []
-        cpu = {"cp": [], "cat": [], "import": []}
-        copy_rss = 0
+        out_size = 0
         for run in range(args.runs):
-            for target in (copy, imported):
-                if os.path.exists(target):
-                    os.remove(target)
-            os.sync()  # start each program with no dirty pages of the one before
-            seconds, peak, status, used = timed(["cp", log, copy], args.data)
-            cpu["cp"].append(used)
-            if status != 0:
-                sys.exit("cp failed")
-            copies.append(seconds)
-            copy_rss = max(copy_rss, peak)
-            os.remove(copy)
-            os.sync()
-            # For comparison only: a copy through user space, as the importer
-            # must make one (cp lets the kernel copy page to page).
+            # The three alternate, so that the load of a shared machine falls
+            # on all of them alike.
+            fresh()
+            rows["cp"].append(measure(["cp", log, copy], args.data))
+            fresh()
+            # A copy through user space, as the importer must make one (cp
+            # lets the kernel copy page to page).
             with open(copy, "wb") as out:
-                seconds, _, status, used = timed(["cat", log], args.data, stdout=out)
-            cpu["cat"].append(used)
-            cats.append(seconds)
-            os.remove(copy)
-            os.sync()
-            seconds, peak, status, used = timed(importer, args.data)
-            cpu["import"].append(used)
-            if status != 0:
-                sys.exit("logwright-cli failed with status %d" % status)
-            imports.append(seconds)
-            rss.append(peak)
+                rows["cat log > copy"].append(measure(["cat", log], args.data, stdout=out))
+            fresh()
+            done = measure(importer, args.data)
+            if done.status != 0:
+                sys.exit("logwright-cli failed with status %d" % done.status)
+            rows["logwright-cli import"].append(done)
             if run == 0:
                 found = count_messages(imported)
                 if found != messages:
                     sys.exit("the import file holds %d messages, the log %d" % (found, messages))
                 out_size = os.path.getsize(imported)
-            print("  run %d: cp %.2f s, cat %.2f s, import %.2f s, import peak RSS %.1f MB"
-                  % (run + 1, copies[-1], cats[-1], imports[-1], rss[-1] / 1024), flush=True)
+            print("  run %d: cp %.2f s, cat %.2f s, import %.2f s (CPU %.2f s), import peak RSS %.1f MB"
+                  % (run + 1, rows["cp"][-1].wall, rows["cat log > copy"][-1].wall, done.wall, done.cpu,
+                     done.peak_kb / 1024), flush=True)
+
+        # Instruction counts do not depend on the machine's load; one run
+        # of each is enough.
+        fresh()
+        counted["cp"] = instructions(["cp", log, copy])
+        fresh()
+        with open(copy, "wb") as out:
+            counted["cat log > copy"] = instructions(["cat", log], stdout=out)
+        fresh()
+        counted["logwright-cli import"] = instructions(importer)
+        fresh()
     finally:
         if not args.keep:
             shutil.rmtree(args.data, ignore_errors=True)
 
     mb = size / 1e6
-    print("log import benchmark: %.1f MB log, %d messages, %.1f MB import file, %d runs (median / best)"
-          % (mb, messages, out_size / 1e6, args.runs))
-
-    def row(name, times, peak=None):
-        med, best = statistics.median(times), min(times)
-        line = "  %-14s %6.2f s / %6.2f s   %7.1f MB/s / %7.1f MB/s" % (name, med, best, mb / med, mb / best)
-        if peak is not None:
-            line += "   peak RSS %5.1f MB" % (peak / 1024)
-        print(line)
-
-    row("cp", copies, copy_rss)
-    row("cat > file", cats)
-    row("logwright-cli", imports, max(rss))
-    ratio = statistics.median(imports) / statistics.median(copies)
-    best_ratio = min(imports) / min(copies)
-    print("  import / cp time ratio: %.2f median, %.2f best (target <= 2.00) %s"
-          % (ratio, best_ratio, "met" if ratio <= 2 else "MISSED"))
-    print("  import / cat time ratio: %.2f median" % (statistics.median(imports) / statistics.median(cats)))
-    print("  CPU seconds (user + system, median): cp %.2f, cat %.2f, import %.2f; import / cp %.2f"
-          % (statistics.median(cpu["cp"]), statistics.median(cpu["cat"]), statistics.median(cpu["import"]),
-             statistics.median(cpu["import"]) / max(statistics.median(cpu["cp"]), 1e-9)))
-    print("  import peak RSS: %.1f MB (target < 32 MB) %s"
-          % (max(rss) / 1024, "met" if max(rss) < 32 * 1024 else "MISSED"))
+    table("log import: %.1f MB log, %d messages, %.1f MB import file, median of %d alternating runs"
+          % (mb, messages, out_size / 1e6, args.runs), rows, "cp", mb)
+    imports, copies = rows["logwright-cli import"], rows["cp"]
+    ratio = median([r.wall for r in imports]) / median([r.wall for r in copies])
+    print("  import / cp wall ratio: %.2f (target <= %.2f) %s"
+          % (ratio, TARGET_RATIO, "met" if ratio <= TARGET_RATIO else "MISSED"))
+    print("  import / cat wall ratio: %.2f" % (median([r.wall for r in imports]) /
+                                                median([r.wall for r in rows["cat log > copy"]])))
+    print("  import / cp CPU ratio: %.2f" % (median([r.cpu for r in imports]) / max(median([r.cpu for r in copies]),
+                                                                                     1e-9)))
+    peak = max(r.peak_kb for r in imports) / 1024
+    print("  import peak RSS: %.1f MB (target < %d MB) %s" % (peak, PEAK_LIMIT_MB,
+                                                            "met" if peak < PEAK_LIMIT_MB else "MISSED"))
+    if all(v is not None for v in counted.values()):
+        print("  instructions per input byte: " +
+              ", ".join("%s %.2f" % (name, count / size) for name, count in counted.items()))
+    else:
+        print("  instructions per input byte: not available (perf has no hardware counters here)")
 
 
 if __name__ == "__main__":

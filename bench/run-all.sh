@@ -11,8 +11,11 @@ gui="$build/app/gui/logwright"
 echo "== Japanese code conversion against nkf and iconv (100 MB each)"
 "$build/bench/encoding_convert_bench"
 echo
-echo "== Log import of a 1 GB log against cp"
+echo "== Log import of a 1 GB log against cp and cat"
 python3 bench/log_import_bench.py "$cli"
+echo
+echo "== Posting a 100 MB EUC-JP and ISO-2022-JP mailbox body against iconv and nkf (whole processes)"
+python3 bench/posting_convert_bench.py "$cli"
 echo
 echo "== Mailbox posting: 10 MB against 1 GB mailbox, same waiting entries"
 python3 bench/mailbox_bench.py "$cli"

@@ -19,7 +19,7 @@
 #include "app/conversion_run.h"
 #include "app/settings_store.h"
 #include "cli/stdin_prompt.h"
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "encoding/sjisconv.h"
 #include "platform/code_page.h"
 #include "platform/path_rules.h"

@@ -4,19 +4,20 @@
 #include <cstdint>
 #include <cstring>
 
-// The conversion is defined as an in-place rewrite of a copy that deletes
-// escape sequences and shift bytes where they stand. Deleting by moving the
-// rest of the text would make a text full of escapes quadratic, so it runs as
-// one pass that reads the input at `r` and writes the result at `w <= r` into
-// a separate buffer; the input from `r` on is what the in-place text holds
+// The result is what rewriting a copy of the text in place would leave:
+// escape sequences and shift bytes are deleted where they stand, and each
+// pair becomes its Shift_JIS pair. Deleting by moving the rest of the text
+// would make a text full of escapes quadratic, so the converter makes one
+// pass that reads the input at `r` and writes the result at `w <= r` into a
+// separate buffer; the input from `r` on is what the in-place text would hold
 // from its current position on.
 
 namespace lw {
 namespace {
 
-enum class Code { Jis, Euc, Sjis };
-
 using Byte = unsigned char;
+
+enum class Code { Jis, Euc, Sjis };
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
@@ -69,9 +70,9 @@ Code Detect(const Byte* s, std::size_t n) {
   return DetectLine(s + start, end - start);
 }
 
-// JIS X 0208 row/cell arithmetic. The second byte is not range-checked by
-// either step, so this must give the formula's result for any j2; C++'s
-// truncating division and remainder are exactly what it asks for.
+// JIS X 0208 row/cell arithmetic. Neither loop range-checks the second
+// byte, so this must give a pair for any j2; C++'s truncating division and
+// remainder give the same pair the row/cell arithmetic gives inside the row.
 void JisToSjisSlow(int j1, int j2, Byte* out) {
   int d = (j1 - 0x21) * 94 + (j2 - 0x21);
   int first = d / 188 + 0x81;
@@ -150,152 +151,158 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
 
   std::string result(n, '\0');
   Byte* out = reinterpret_cast<Byte*>(result.data());
+  result.resize(code == Code::Jis ? ConvertJis(in, n, out) : ConvertEuc(in, n, out));
+  return result;
+}
+
+bool TAutoSjisConv::TakeJisEscape(Byte c1, Byte c2) {
+  if (c1 == 0x24 && (c2 == 0x40 || c2 == 0x42)) {
+    kanjiMode_ = true;
+    kanaMode_ = false;
+  } else if (c1 == 0x28 && (c2 == 0x42 || c2 == 0x48 || c2 == 0x4A)) {
+    kanjiMode_ = false;
+    kanaMode_ = false;
+  } else if (c1 == 0x28 && c2 == 0x49) {
+    kanjiMode_ = false;
+    kanaMode_ = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::size_t TAutoSjisConv::ConvertJis(const Byte* in, std::size_t n, Byte* out) {
+  // Detection takes a text as JIS only when none of its bytes has bit 7
+  // set, so clearing bit 7 (of the byte examined, and of the two after an
+  // ESC) can never change a byte here, and no 0x80 can turn into a 0x00.
   std::size_t r = 0;
   std::size_t w = 0;
-  if (code == Code::Jis) {
-    // Detection takes a text as JIS only when none of its bytes has bit 7
-    // set, so clearing bit 7 (of the byte examined, and of the two after an
-    // ESC) can never change a byte here, and no 0x80 can turn into a 0x00.
-    while (r < n) {
-      // ISO-2022-JP text alternates between ASCII and kanji runs joined by
-      // ESC $ B and ESC ( B; those two are taken here without the full step.
-      if (!kanjiMode_ && !kanaMode_) {
-        while (r < n && kByteClass[in[r]] == kPlain) out[w++] = in[r++];
-        if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x24 && in[r + 2] == 0x42) {
-          kanjiMode_ = true;
-          r += 3;
-        }
-      }
-      if (kanjiMode_) {
-        // The body of a kanji run: pairs whose first byte is a JIS row.
-        while (r + 1 < n && InRange(in[r], 0x21, 0x7E)) {
-          JisToSjis(in[r], in[r + 1], out + w);
-          r += 2;
-          w += 2;
-        }
-        if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x28 && in[r + 2] == 0x42) {
-          kanjiMode_ = false;
-          r += 3;
-          continue;
-        }
-      }
-      if (r == n) break;
-
-      Byte b = in[r];
-      if (b == 0x0E || b == 0x0F) {
-        kanaMode_ = b == 0x0E;
-        kanjiMode_ = false;
-        ++r;
-        continue;
-      }
-      if (b == 0x1B && r + 2 < n) {
-        Byte c1 = in[r + 1];
-        Byte c2 = in[r + 2];
-        bool matched = true;
-        if (c1 == 0x24 && (c2 == 0x40 || c2 == 0x42)) {
-          kanjiMode_ = true;
-          kanaMode_ = false;
-        } else if (c1 == 0x28 && (c2 == 0x42 || c2 == 0x48 || c2 == 0x4A)) {
-          kanjiMode_ = false;
-          kanaMode_ = false;
-        } else if (c1 == 0x28 && c2 == 0x49) {
-          kanjiMode_ = false;
-          kanaMode_ = true;
-        } else {
-          matched = false;
-        }
-        if (matched) {
-          r += 3;
-          continue;
-        }
-      }
-      // Any other sequence is ordinary text; in kanji mode its ESC, like
-      // every byte outside 0x21..0x7E, stands alone.
-      if (!kanjiMode_) {
-        if (kanaMode_ && InRange(b, 0x21, 0x5F)) b |= 0x80;
-        out[w++] = b;
-        ++r;
-      } else if (!InRange(b, 0x21, 0x7E)) {
-        out[w++] = b;
-        ++r;
-      } else if (r + 1 < n) {
-        JisToSjis(b, in[r + 1], out + w);
-        r += 2;
-        w += 2;
-      } else {
-        // A first byte that the text cut off from its second: kept as the
-        // ASCII byte it is, so no lone lead byte ends the result.
-        out[w++] = b;
-        ++r;
+  while (r < n) {
+    // ISO-2022-JP text alternates between ASCII and kanji runs joined by
+    // ESC $ B and ESC ( B; those two are taken here without the full step.
+    if (!kanjiMode_ && !kanaMode_) {
+      while (r < n && kByteClass[in[r]] == kPlain) out[w++] = in[r++];
+      if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x24 && in[r + 2] == 0x42) {
+        kanjiMode_ = true;
+        r += 3;
       }
     }
-  } else {
-    while (r < n) {
-      if (!kanaMode_) {
-        // Text and line ends interleave with kanji every few bytes, so one
-        // loop takes both; anything else goes through the full step below.
-        while (r + 1 < n) {
-          Byte b = in[r];
-          Byte cls = kByteClass[b];
-          if (cls == kEucFirst) {
-            JisToSjis(b & 0x7F, in[r + 1] & 0x7F, out + w);
-            r += 2;
-            w += 2;
-          } else if (cls == kPlain) {
-            out[w++] = b;
-            ++r;
-          } else {
-            break;
-          }
-        }
-        if (r == n) break;
+    if (kanjiMode_) {
+      // The body of a kanji run: pairs whose first byte is a JIS row.
+      while (r + 1 < n && InRange(in[r], 0x21, 0x7E)) {
+        JisToSjis(in[r], in[r + 1], out + w);
+        r += 2;
+        w += 2;
       }
-
-      Byte b = in[r];
-      if (b == 0x1B && r + 2 < n && in[r + 1] == 0x28 && (in[r + 2] == 0x49 || in[r + 2] == 0x4A)) {
-        kanaMode_ = in[r + 2] == 0x49;
+      if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x28 && in[r + 2] == 0x42) {
+        kanjiMode_ = false;
         r += 3;
         continue;
       }
-      if (b == 0x0E || b == 0x0F) {
-        kanaMode_ = b == 0x0E;
-        ++r;
-        continue;
-      }
-      if (kanaMode_) {
-        if (InRange(b, 0x21, 0x5F)) b |= 0x80;
-        out[w++] = b;
-        ++r;
-        continue;
-      }
-      if (b == 0x8E && r + 1 < n && InRange(in[r + 1], 0xA1, 0xDF)) {
-        // SS2 + katakana: the katakana byte already is the Shift_JIS one.
-        out[w++] = in[r + 1];
-        r += 2;
-        continue;
-      }
-      if (InRange(b, 0xA1, 0xFE)) {
-        if (r + 1 < n) {
-          JisToSjis(b & 0x7F, in[r + 1] & 0x7F, out + w);
-          r += 2;
-          w += 2;
-        } else {
-          // Cut off from its second byte: kept as a 7-bit byte, like any
-          // other byte that does not fit, so no lone lead byte ends the result.
-          out[w++] = b & 0x7F;
-          ++r;
-        }
-        continue;
-      }
-      // Bytes that do not fit EUC lose bit 7; a 0x80 becomes the end.
-      b &= 0x7F;
-      if (b == 0) break;
+    }
+    if (r == n) break;
+
+    Byte b = in[r];
+    if (b == 0x0E || b == 0x0F) {
+      kanaMode_ = b == 0x0E;
+      kanjiMode_ = false;
+      ++r;
+      continue;
+    }
+    if (b == 0x1B && r + 2 < n && TakeJisEscape(in[r + 1], in[r + 2])) {
+      r += 3;
+      continue;
+    }
+    // Any other sequence is ordinary text; in kanji mode its ESC, like
+    // every byte outside 0x21..0x7E, stands alone.
+    if (!kanjiMode_) {
+      if (kanaMode_ && InRange(b, 0x21, 0x5F)) b |= 0x80;
+      out[w++] = b;
+      ++r;
+    } else if (!InRange(b, 0x21, 0x7E)) {
+      out[w++] = b;
+      ++r;
+    } else if (r + 1 < n) {
+      JisToSjis(b, in[r + 1], out + w);
+      r += 2;
+      w += 2;
+    } else {
+      // A first byte that the text cut off from its second: kept as the
+      // ASCII byte it is, so no lone lead byte ends the result.
       out[w++] = b;
       ++r;
     }
   }
-  result.resize(w);
-  return result;
+  return w;
+}
+
+std::size_t TAutoSjisConv::ConvertEuc(const Byte* in, std::size_t n, Byte* out) {
+  std::size_t r = 0;
+  std::size_t w = 0;
+  while (r < n) {
+    if (!kanaMode_) {
+      // Text and line ends interleave with kanji every few bytes, so one
+      // loop takes both; anything else goes through the full step below.
+      while (r + 1 < n) {
+        Byte b = in[r];
+        Byte cls = kByteClass[b];
+        if (cls == kEucFirst) {
+          JisToSjis(b & 0x7F, in[r + 1] & 0x7F, out + w);
+          r += 2;
+          w += 2;
+        } else if (cls == kPlain) {
+          out[w++] = b;
+          ++r;
+        } else {
+          break;
+        }
+      }
+      if (r == n) break;
+    }
+
+    Byte b = in[r];
+    if (b == 0x1B && r + 2 < n && in[r + 1] == 0x28 && (in[r + 2] == 0x49 || in[r + 2] == 0x4A)) {
+      kanaMode_ = in[r + 2] == 0x49;
+      r += 3;
+      continue;
+    }
+    if (b == 0x0E || b == 0x0F) {
+      kanaMode_ = b == 0x0E;
+      ++r;
+      continue;
+    }
+    if (kanaMode_) {
+      if (InRange(b, 0x21, 0x5F)) b |= 0x80;
+      out[w++] = b;
+      ++r;
+      continue;
+    }
+    if (b == 0x8E && r + 1 < n && InRange(in[r + 1], 0xA1, 0xDF)) {
+      // SS2 + katakana: the katakana byte already is the Shift_JIS one.
+      out[w++] = in[r + 1];
+      r += 2;
+      continue;
+    }
+    if (InRange(b, 0xA1, 0xFE)) {
+      if (r + 1 < n) {
+        JisToSjis(b & 0x7F, in[r + 1] & 0x7F, out + w);
+        r += 2;
+        w += 2;
+      } else {
+        // Cut off from its second byte: kept as a 7-bit byte, like any
+        // other byte that does not fit, so no lone lead byte ends the result.
+        out[w++] = b & 0x7F;
+        ++r;
+      }
+      continue;
+    }
+    // Bytes that do not fit EUC lose bit 7; a 0x80 becomes the end.
+    b &= 0x7F;
+    if (b == 0) break;
+    out[w++] = b;
+    ++r;
+  }
+  return w;
 }
 
 }  // namespace lw

@@ -2,6 +2,7 @@
 // and returns it as Shift_JIS.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ class TAutoSjisConv {
   std::string Convert(std::string_view text);
 
  private:
+  // The loop of one detected code over the `n` bytes at `in`, writing the
+  // result at `out` (room for `n` bytes); gives the result's length.
+  std::size_t ConvertJis(const unsigned char* in, std::size_t n, unsigned char* out);
+  std::size_t ConvertEuc(const unsigned char* in, std::size_t n, unsigned char* out);
+  // ESC c1 c2 taken as a JIS shift: sets the modes it selects, or gives false
+  // when it is none of them.
+  bool TakeJisEscape(unsigned char c1, unsigned char c2);
+
   bool kanjiMode_ = false;
   bool kanaMode_ = false;
 };

@@ -13,8 +13,10 @@ namespace lw {
 
 namespace {
 
-// How often a long run tells the window how far it has come.
-constexpr std::uint64_t kProgressStep = 4 << 20;
+// How often a long run tells the window how far it has come: a megabyte
+// takes well under a tenth of a second even from a slow disk, so the window
+// can keep painting; the call itself costs a clock read.
+constexpr std::uint64_t kProgressStep = 1 << 20;
 
 void EnterRoom(std::string_view line, LogRunState& state, ConversionContext& context) {
   state.SectionKind = LogSection::Forum;

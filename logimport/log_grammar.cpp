@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "encoding/sjis_literals.h"
+#include "encoding/ascii_text.h"
 #include "encoding/sjis_text.h"
 #include "logimport/mail_date.h"
 #include "encoding/next_word.h"

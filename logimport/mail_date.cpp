@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "run/errors.h"
 
 namespace lw {
@@ -36,13 +36,19 @@ void AppendTwoDigits(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
-}  // namespace
-
-std::string ExpandYear(std::string_view date) {
+// The century of a date whose first two bytes are its year: "19" above 70,
+// "20" otherwise; throws when the two bytes are not a number.
+std::string_view CenturyOf(std::string_view date) {
   std::string_view yearBytes = CopyBytes(date, 1, 2);
   std::optional<int> year = ParseDecimal(yearBytes);
   if (!year) ThrowConversionError(sjis::kErrNotInteger, yearBytes);
-  std::string out(*year > 70 ? "19" : "20");
+  return *year > 70 ? "19" : "20";
+}
+
+}  // namespace
+
+std::string ExpandYear(std::string_view date) {
+  std::string out(CenturyOf(date));
   out.append(date);
   return out;
 }
@@ -139,16 +145,8 @@ std::string RoomDateToMailDate(std::string_view yymmdd) {
   return FormatMailDate(*when);
 }
 
-std::string MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm) {
-  std::string out;
-  MessageDateToMailDate(yymmdd, hhmm, out);
-  return out;
-}
-
 void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::string& out) {
-  std::string_view yearBytes = CopyBytes(yymmdd, 1, 2);
-  std::optional<int> year = ParseDecimal(yearBytes);
-  if (!year) ThrowConversionError(sjis::kErrNotInteger, yearBytes);
+  const std::string_view century = CenturyOf(yymmdd);
   // "yyyy/mm/dd hh:mm" as ExpandYear would give it, built on the stack for
   // the usual short words.
   char stackText[64];
@@ -157,14 +155,15 @@ void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::
   const std::size_t length = 2 + yymmdd.size() + 1 + hhmm.size();
   if (length <= sizeof stackText) {
     char* p = stackText;
-    std::memcpy(p, *year > 70 ? "19" : "20", 2);
+    std::memcpy(p, century.data(), 2);
     // An empty word may have no data pointer at all, which memcpy must not see.
     if (!yymmdd.empty()) std::memcpy(p + 2, yymmdd.data(), yymmdd.size());
     p[2 + yymmdd.size()] = ' ';
     if (!hhmm.empty()) std::memcpy(p + 3 + yymmdd.size(), hhmm.data(), hhmm.size());
     text = std::string_view(stackText, length);
   } else {
-    longText = ExpandYear(yymmdd);
+    longText.assign(century);
+    longText.append(yymmdd);
     longText.push_back(' ');
     longText.append(hhmm);
     text = longText;

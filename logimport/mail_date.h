@@ -49,8 +49,7 @@ std::string RoomDateToMailDate(std::string_view yymmdd);
 // A message header's yy/mm/dd and hh:mm as a mail date. Throws
 // ConversionError: not an integer (the year bytes) or not a date and time
 // (the expanded date, a space and the time).
-std::string MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm);
-// The same into `out`, reusing its storage: called once per message.
+// The text goes into `out`, reusing its storage: called once per message.
 void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::string& out);
 
 }  // namespace lw

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 
 namespace lw {
 

@@ -1,6 +1,6 @@
 #include "platform/ini_reader.h"
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "platform/file_io.h"
 #include "run/errors.h"
 

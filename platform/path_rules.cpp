@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 
 namespace lw {
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
@@ -146,20 +146,101 @@ bool InSubtree(std::string_view path, std::string_view root) {
   return path.size() > root.size() && path[root.size()] == '\\' && StartsWithIgnoreCase(path, root);
 }
 
-}  // namespace
-
-RegistryFile::RegistryFile() : preamble_(std::string(kHeaderLine) + "\n\n") {}
-
-RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileName) {
-  if (text.empty()) return RegistryFile();
-
-  std::vector<std::string_view> lines;  // physical lines with their ends
+// The physical lines of a text, each with its line end.
+std::vector<std::string_view> PhysicalLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t lf = text.find('\n', pos);
     std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
     lines.push_back(text.substr(pos, end - pos));
     pos = end;
   }
+  return lines;
+}
+
+// A value line's name ("@" for the default value, else a quoted name) and
+// the "=" after it; gives the data that follows. Throws on anything else.
+std::string_view ReadNameAndEquals(std::string_view line, std::string& name, const std::string& fileName,
+                                   std::size_t lineNumber) {
+  std::size_t pos = 0;
+  if (line.front() == '@') {
+    pos = 1;
+  } else if (line.front() == '"') {
+    pos = 1;
+    auto quoted = ReadQuoted(line, pos);
+    if (!quoted) ThrowSyntax(fileName, lineNumber);
+    name = std::move(*quoted);
+  } else {
+    ThrowSyntax(fileName, lineNumber);
+  }
+  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  if (pos >= line.size() || line[pos] != '=') ThrowSyntax(fileName, lineNumber);
+  ++pos;
+  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  return line.substr(pos);
+}
+
+// A quoted text with nothing but blanks after the closing quote.
+RegistryValue ParseTextData(std::string_view data, const std::string& fileName, std::size_t lineNumber) {
+  std::size_t q = 1;
+  auto text = ReadQuoted(data, q);
+  if (!text || !TrimBlanks(data.substr(q)).empty()) ThrowSyntax(fileName, lineNumber);
+  return RegistryValue{kRegSz, std::move(*text)};
+}
+
+// "dword:" and up to eight hex digits, kept as four bytes, low byte first.
+RegistryValue ParseDwordData(std::string_view data, const std::string& fileName, std::size_t lineNumber) {
+  auto number = ParseHexNumber(TrimBlanks(data.substr(6)), 8);
+  if (!number) ThrowSyntax(fileName, lineNumber);
+  std::string bytes;
+  for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((*number >> (8 * b)) & 0xFF));
+  return RegistryValue{kRegDword, std::move(bytes)};
+}
+
+// "hex:" or "hex(type):" and a byte list that may go on over following
+// lines, each ending in "\"; `i` moves to the last line the list takes.
+RegistryValue ParseHexData(std::string_view data, const std::vector<std::string_view>& lines, std::size_t& i,
+                           const std::string& fileName) {
+  const std::size_t lineNumber = i + 1;
+  std::uint32_t type = kRegBinary;
+  std::size_t colon = data.find(':');
+  if (colon == std::string_view::npos) ThrowSyntax(fileName, lineNumber);
+  std::string_view kind = data.substr(3, colon - 3);
+  if (!kind.empty()) {
+    if (kind.size() < 3 || kind.front() != '(' || kind.back() != ')') ThrowSyntax(fileName, lineNumber);
+    auto number = ParseHexNumber(kind.substr(1, kind.size() - 2), 8);
+    if (!number) ThrowSyntax(fileName, lineNumber);
+    type = *number;
+  }
+  std::string list(TrimBlanks(data.substr(colon + 1)));
+  while (!list.empty() && list.back() == '\\') {
+    list.pop_back();
+    if (i + 1 >= lines.size()) ThrowSyntax(fileName, i + 1);
+    ++i;
+    list.append(TrimBlanks(Content(lines[i])));
+  }
+  auto bytes = ParseHexBytes(list);
+  if (!bytes) ThrowSyntax(fileName, i + 1);
+  return RegistryValue{type, std::move(*bytes)};
+}
+
+// The data of a value line in any of the forms a stored tree holds.
+RegistryValue ParseValueData(std::string_view data, const std::vector<std::string_view>& lines, std::size_t& i,
+                             const std::string& fileName) {
+  if (data.starts_with('"')) return ParseTextData(data, fileName, i + 1);
+  if (StartsWithIgnoreCase(data, "dword:")) return ParseDwordData(data, fileName, i + 1);
+  if (StartsWithIgnoreCase(data, "hex")) return ParseHexData(data, lines, i, fileName);
+  // Includes "-", which deletes a value when imported.
+  ThrowSyntax(fileName, i + 1);
+}
+
+}  // namespace
+
+RegistryFile::RegistryFile() : preamble_(std::string(kHeaderLine) + "\n\n") {}
+
+RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileName) {
+  if (text.empty()) return RegistryFile();
+  const std::vector<std::string_view> lines = PhysicalLines(text);
 
   RegistryFile file;
   if (TrimBlanks(Content(lines[0])) != kHeaderLine) ThrowSyntax(fileName, 1);
@@ -191,64 +272,9 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
     if (file.blocks_.empty()) ThrowSyntax(fileName, lineNumber);
     Entry entry;
     entry.isValue = true;
-    entry.raw = std::string(lines[i]);
-    std::size_t pos = 0;
-    if (line.front() == '@') {
-      pos = 1;
-    } else if (line.front() == '"') {
-      pos = 1;
-      auto name = ReadQuoted(line, pos);
-      if (!name) ThrowSyntax(fileName, lineNumber);
-      entry.name = std::move(*name);
-    } else {
-      ThrowSyntax(fileName, lineNumber);
-    }
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    if (pos >= line.size() || line[pos] != '=') ThrowSyntax(fileName, lineNumber);
-    ++pos;
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    std::string_view data = line.substr(pos);
-
-    if (data.starts_with('"')) {
-      std::size_t q = 1;
-      auto textValue = ReadQuoted(data, q);
-      if (!textValue || !TrimBlanks(data.substr(q)).empty()) ThrowSyntax(fileName, lineNumber);
-      entry.value = RegistryValue{kRegSz, std::move(*textValue)};
-    } else if (StartsWithIgnoreCase(data, "dword:")) {
-      auto number = ParseHexNumber(TrimBlanks(data.substr(6)), 8);
-      if (!number) ThrowSyntax(fileName, lineNumber);
-      std::string bytes;
-      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((*number >> (8 * b)) & 0xFF));
-      entry.value = RegistryValue{kRegDword, std::move(bytes)};
-    } else if (StartsWithIgnoreCase(data, "hex")) {
-      std::uint32_t type = kRegBinary;
-      std::size_t colon = data.find(':');
-      if (colon == std::string_view::npos) ThrowSyntax(fileName, lineNumber);
-      std::string_view kind = data.substr(3, colon - 3);
-      if (!kind.empty()) {
-        if (kind.size() < 3 || kind.front() != '(' || kind.back() != ')') ThrowSyntax(fileName, lineNumber);
-        auto number = ParseHexNumber(kind.substr(1, kind.size() - 2), 8);
-        if (!number) ThrowSyntax(fileName, lineNumber);
-        type = *number;
-      }
-      // The byte list may go on over following lines, each ending in "\".
-      std::string list(TrimBlanks(data.substr(colon + 1)));
-      std::size_t last = lineNumber;
-      while (!list.empty() && list.back() == '\\') {
-        list.pop_back();
-        if (i + 1 >= lines.size()) ThrowSyntax(fileName, last);
-        ++i;
-        last = i + 1;
-        entry.raw.append(lines[i]);
-        list.append(TrimBlanks(Content(lines[i])));
-      }
-      auto bytes = ParseHexBytes(list);
-      if (!bytes) ThrowSyntax(fileName, last);
-      entry.value = RegistryValue{type, std::move(*bytes)};
-    } else {
-      // Includes "-", which deletes a value when imported.
-      ThrowSyntax(fileName, lineNumber);
-    }
+    const std::string_view data = ReadNameAndEquals(line, entry.name, fileName, lineNumber);
+    entry.value = ParseValueData(data, lines, i, fileName);
+    for (std::size_t k = lineNumber - 1; k <= i; ++k) entry.raw.append(lines[k]);
     file.blocks_.back().entries.push_back(std::move(entry));
   }
   return file;

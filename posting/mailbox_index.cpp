@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "platform/file_io.h"
 
 namespace lw {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "encoding/sjis_literals.h"
-#include "encoding/sjis_text.h"
+#include "encoding/ascii_text.h"
 #include "encoding/next_word.h"
 
 namespace lw {

@@ -1,11 +1,14 @@
-// memStatus: the status list of the main window. The list's own text lives
-// here in memory; the widget is brought up to date in one edit by Flush, so
-// adding or extending a line costs the same whatever the list holds, and a
-// long run pays for the display only as often as it asks to be painted.
+// memStatus: the status list of the main window. The lines live here in
+// memory, as the core writes them; a list view shows them through a model
+// whose row count and last row are brought up to date by Flush. So adding or
+// extending a line costs the same whatever the list holds, only the rows on
+// screen are ever painted, and a row is drawn only as far as the view is
+// wide, however long it grows.
 #pragma once
 
-#include <QElapsedTimer>
-#include <QPlainTextEdit>
+#include <QAbstractListModel>
+#include <QListView>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +17,30 @@
 
 namespace lw::gui {
 
-class TStatusMemo : public QPlainTextEdit, public lw::StatusList {
+// The rows the view knows of, over the lines the list holds.
+class StatusLinesModel : public QAbstractListModel {
+ public:
+  // A line's whole text; the display role holds only its start.
+  static constexpr int kFullTextRole = Qt::UserRole;
+  // The most of a line that is decoded for display: wider than any screen.
+  static constexpr std::size_t kShownBytes = 8192;
+
+  explicit StatusLinesModel(const std::vector<std::string>& lines, QObject* parent = nullptr)
+      : QAbstractListModel(parent), lines_(lines) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  // Tells the view of the lines added since the last call, and of the one
+  // shown line that may have changed since.
+  void Publish(std::optional<std::size_t> changedRow);
+
+ private:
+  const std::vector<std::string>& lines_;
+  std::size_t rows_ = 0;
+};
+
+class TStatusMemo : public QListView, public lw::StatusList {
  public:
   explicit TStatusMemo(QWidget* parent = nullptr);
 
@@ -25,21 +51,26 @@ class TStatusMemo : public QPlainTextEdit, public lw::StatusList {
 
   // Shows every change made since the last flush and scrolls to the end.
   void Flush();
-  // True when the widget lags behind the list.
+  // True when the view lags behind the list.
   bool Pending() const;
   // Number of lines of the list.
-  std::size_t LineCount() const { return lineCount_; }
+  std::size_t LineCount() const { return lines_.size(); }
+  // The selected lines, whole, one per text line.
+  QString SelectedText() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // Lines after the widget's last line and before the list's last line.
-  std::vector<std::string> unshown_;
-  // The list's last line, whole.
-  std::string last_;
-  // What the widget's last block shows of `last_`, when it shows it at all.
-  std::string lastShown_;
-  bool lastInWidget_ = false;
-  std::size_t lineCount_ = 0;
+  // Marks the last line as changed since the last flush.
+  void Touch();
+
+  std::vector<std::string> lines_;
+  StatusLinesModel model_{lines_};
+  // Lines the view knows of.
   std::size_t shownLines_ = 0;
+  // The last line the view knows of changed after it was shown.
+  bool lastShownChanged_ = false;
 };
 
 }  // namespace lw::gui

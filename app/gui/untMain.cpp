@@ -32,8 +32,10 @@ constexpr int kMargin = 8;
 constexpr int kButtonBar = 34;
 constexpr int kButtonWidth = 97;
 constexpr int kButtonHeight = 25;
-// How often a long run lets the window paint, at the least.
+// How often a long run lets the window paint: about this often, and never
+// less often than the maximum.
 constexpr qint64 kPaintIntervalMs = 50;
+constexpr qint64 kMaxPaintIntervalMs = 100;
 
 const QString kCaption = QStringLiteral("Logwright");
 
@@ -270,7 +272,9 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 }
 
 void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
-  if (runClock_.elapsed() < nextPaintMs_) return;
+  // The end is always shown, however soon it follows the last paint.
+  const bool atEnd = bytesTotal > 0 && bytesDone >= bytesTotal;
+  if (!atEnd && runClock_.elapsed() < nextPaintMs_) return;
   QElapsedTimer cost;
   cost.start();
   memStatus->Flush();
@@ -279,9 +283,9 @@ void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
     setWindowTitle(QStringLiteral("%1 (%2%)").arg(kCaption).arg(percent));
   }
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  // A display that grows costly (a very long row of marks) is refreshed
-  // less often, so that it never takes more than a tenth of the run.
-  nextPaintMs_ = runClock_.elapsed() + std::max(kPaintIntervalMs, 9 * cost.elapsed());
+  // Painting takes at most a tenth of the run while it is cheap, and the
+  // window never waits longer than kMaxPaintIntervalMs for its next paint.
+  nextPaintMs_ = runClock_.elapsed() + std::clamp(9 * cost.elapsed(), kPaintIntervalMs, kMaxPaintIntervalMs);
 }
 
 std::optional<std::string> TfrmMain::ChooseInputFile(const std::string& initialFolder) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "encoding/sjis_literals.h"
@@ -80,8 +81,9 @@ void RunConverter(Kind kind, ConversionContext& context) {
 
 // Runs one converter with the given fault set up by `arrange`, expects the
 // error text, and checks that the input files are byte for byte as before.
-void ExpectFault(Kind kind, std::string_view expected,
-                 const std::function<void(const TempDir&, Inputs&)>& arrange) {
+// `afterwards`, when given, looks at the folder once the run has failed.
+void ExpectFault(Kind kind, std::string_view expected, const std::function<void(const TempDir&, Inputs&)>& arrange,
+                 const std::function<void(const TempDir&, const Inputs&)>& afterwards = {}) {
   SCOPED_TRACE(KindName(kind));
   TempDir dir;
   Inputs inputs = InputsFor(kind, dir);
@@ -105,16 +107,26 @@ void ExpectFault(Kind kind, std::string_view expected,
     EXPECT_EQ(TempDir::ReadFile(path), bytes) << path << " changed";
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path("sent.$$$"))) << "temporary index left behind";
+  if (afterwards) afterwards(dir, inputs);
 }
 
 constexpr Kind kKinds[] = {Kind::Log, Kind::Export, Kind::Mailbox};
 
 TEST(FileFaults, MissingInputWritesNothing) {
   for (Kind kind : kKinds) {
-    ExpectFault(kind, sjis::kErrFileNotFound, [&](const TempDir&, Inputs& in) {
-      std::filesystem::remove(in.input);
-      EXPECT_FALSE(std::filesystem::exists(in.output));
-    });
+    ExpectFault(
+        kind, sjis::kErrFileNotFound, [&](const TempDir&, Inputs& in) { std::filesystem::remove(in.input); },
+        [&](const TempDir& dir, const Inputs& in) {
+          // The folder holds what was written before the run, the input
+          // apart, and nothing else: no output, no temporary index.
+          std::set<std::string> expected;
+          for (const auto& [name, bytes] : in.files)
+            if (dir.Path(name) != in.input) expected.insert(name);
+          std::set<std::string> present;
+          for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            present.insert(entry.path().filename().string());
+          EXPECT_EQ(present, expected);
+        });
   }
 }
 

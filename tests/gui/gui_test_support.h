@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/status_memo.h"
 #include "app/gui/ui_seam.h"
 #include "tests/support/temp_dir.h"
 
@@ -91,6 +92,15 @@ inline std::string Value(const std::string& name, const std::string& text) {
 // The bundled sample log, copied into a scratch folder.
 inline std::string CopySampleLog(const TempDir& dir, const std::string& name) {
   return dir.Write(name, TempDir::ReadFile(std::string(LOGWRIGHT_SOURCE_DIR) + "/samples/session.log"));
+}
+
+// The rows memStatus's view knows of, in the given role (the full text by
+// default).
+inline QStringList ShownLines(const TStatusMemo& memo, int role = StatusLinesModel::kFullTextRole) {
+  QStringList lines;
+  const QAbstractItemModel* model = memo.model();
+  for (int row = 0; row < model->rowCount(); ++row) lines.append(model->index(row, 0).data(role).toString());
+  return lines;
 }
 
 // Runs `step` once the next modal window has started its own event loop.

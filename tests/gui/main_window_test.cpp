@@ -3,12 +3,14 @@
 // dialog's OK and Cancel, and a posting run that asks for a new message.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -28,8 +30,7 @@ namespace {
 
 QStringList StatusLines(TfrmMain& form) {
   form.memStatus->Flush();
-  const QString text = form.memStatus->toPlainText();
-  return text.isEmpty() && form.memStatus->LineCount() == 0 ? QStringList() : text.split(QLatin1Char('\n'));
+  return ShownLines(*form.memStatus);
 }
 
 QString Line(std::string_view sjisHead, const std::string& utf8Tail = {}) {
@@ -113,8 +114,10 @@ class MainWindowTest : public QObject {
     Prepare({Value("QuitWhenDone", "1")});
     const std::string log = CopySampleLog(*dir_, "a.log");
     Start({log});
-    QTest::qWait(20);
-    QCOMPARE(form_->sessionState().InputFileName, log);
+    // The command line is taken once the window is up; whatever that queues
+    // has run when the posted events are drained.
+    QTRY_COMPARE(form_->sessionState().InputFileName, log);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(StatusLines(*form_), QStringList());
     QVERIFY(form_->isVisible());
   }
@@ -137,7 +140,7 @@ class MainWindowTest : public QObject {
     Start({log});
     QTRY_COMPARE(seam_.errors.size(), 1);
     QCOMPARE(seam_.errors.first(), QString::fromUtf8("'QuitWhenDone' のデータ型が不正です"));
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();  // a command-line run would be queued by now
     QCOMPARE(form_->sessionState().InputFileName, std::string());
     QCOMPARE(StatusLines(*form_), QStringList());
     QVERIFY(form_->frameGeometry().topLeft() != QPoint(7, 9));
@@ -170,7 +173,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->sessionState().InputFileName, log);
     const int before = StatusLines(*form_).size();
     QVERIFY(Drop({log, dir_->Path("other.log")}));
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();  // a run would be queued by the drop
     QCOMPARE(form_->sessionState().InputFileName, std::string());
     QCOMPARE(form_->sessionState().OutputFileName, std::string());
     QCOMPARE(StatusLines(*form_).size(), before);
@@ -246,10 +249,10 @@ class MainWindowTest : public QObject {
     Prepare({});
     const std::string exported = dir_->Write("out.msg", "Subject: hello\r\n\r\nFirst line\r\n");
     Start({exported});
-    QTest::qWait(10);
+    QTRY_COMPARE(form_->sessionState().InputFileName, exported);
     QString shownWhileAsking;
     WhenModal([&] {
-      shownWhileAsking = form_->memStatus->toPlainText();
+      shownWhileAsking = ShownLines(*form_->memStatus).join(QLatin1Char('\n'));
       form_->frmNewMsg()->edtForum->setText(QStringLiteral("FXYZ"));
       form_->frmNewMsg()->edtMRoomNo->setText(QStringLiteral("5"));
       form_->frmNewMsg()->btnOK->click();
@@ -259,6 +262,31 @@ class MainWindowTest : public QObject {
     const std::string upload = TempDir::ReadFile(dir_->Path("out.txt"));
     QVERIFY2(upload.find("FXYZ,5\r\nSUB:hello\r\nFirst line\r\n/POST\r\n") != std::string::npos, upload.c_str());
     QCOMPARE(StatusLines(*form_).last(), Line(sjis::kStatusDone));
+  }
+
+  // The caption shows the share of the log read, rising to 100 % at the
+  // end, and goes back to the plain caption when the run is over.
+  void captionFollowsProgressToTheEnd() {
+    Prepare({Value("DispGraph", "1")});
+    std::string sample = TempDir::ReadFile(std::string(LOGWRIGHT_SOURCE_DIR) + "/samples/session.log");
+    std::string log;
+    while (log.size() < (3u << 20)) log += sample;
+    const std::string path = dir_->Write("big.log", log);
+    Start({path});
+    QSignalSpy titles(form_.get(), &QWidget::windowTitleChanged);
+    QVERIFY(form_->btnStartClick());
+    QVERIFY(titles.count() >= 2);
+    int last = -1;
+    for (int i = 0; i + 1 < titles.count(); ++i) {
+      const QString title = titles.at(i).at(0).toString();
+      QVERIFY2(title.startsWith(QStringLiteral("Logwright (")) && title.endsWith(QStringLiteral("%)")),
+               qPrintable(title));
+      const int percent = title.mid(11, title.size() - 13).toInt();
+      QVERIFY(percent >= last);
+      last = percent;
+    }
+    QCOMPARE(last, 100);
+    QCOMPARE(titles.last().at(0).toString(), QStringLiteral("Logwright"));
   }
 
   void layoutAndKeys() {

@@ -1,7 +1,11 @@
 // memStatus keeps the list in memory and shows it on Flush: whatever the
-// order of additions, replacements, appends and flushes, the widget must end
-// up showing exactly the list that a plain in-memory list holds.
+// order of additions, replacements, appends and flushes, the view must end
+// up showing exactly the list that a plain in-memory list holds. A row far
+// wider than the view shows only its start; copying gives it whole.
+#include <QApplication>
+#include <QClipboard>
 #include <QObject>
+#include <QSignalSpy>
 #include <QTest>
 #include <random>
 
@@ -18,6 +22,9 @@ QString Shown(const MemoryStatusList& list) {
   for (const std::string& line : list.lines()) lines.append(FromSjis(line));
   return lines.join(QLatin1Char('\n'));
 }
+
+// What the view shows: the rows its model reports, as displayed.
+QString Shown(const TStatusMemo& memo) { return ShownLines(memo, Qt::DisplayRole).join(QLatin1Char('\n')); }
 
 // 変換 (ends in a double-byte character), and a lone mark.
 const std::string kJapanese = "\x95\xcf\x8a\xb7";
@@ -64,7 +71,7 @@ class StatusMemoTest : public QObject {
     MemoryStatusList expected;
     for (const Step& step : steps) Apply(step, memo, expected);
     memo.Flush();
-    QCOMPARE(memo.toPlainText(), Shown(expected));
+    QCOMPARE(Shown(memo), Shown(expected));
     QCOMPARE(memo.GetLastStatusLine(), expected.GetLastStatusLine());
     QCOMPARE(memo.LineCount(), expected.lines().size());
   }
@@ -78,22 +85,62 @@ class StatusMemoTest : public QObject {
     for (int i = 0; i < 3000; ++i) {
       const Op op = static_cast<Op>(random() % 4);
       Apply({op, texts[random() % texts.size()]}, memo, expected);
-      if (op == Op::Flush) QCOMPARE(memo.toPlainText(), Shown(expected));
+      if (op == Op::Flush) QCOMPARE(Shown(memo), Shown(expected));
     }
     memo.Flush();
-    QCOMPARE(memo.toPlainText(), Shown(expected));
+    QCOMPARE(Shown(memo), Shown(expected));
   }
 
-  void widgetWaitsForFlush() {
+  // The view learns of new rows and of a changed last row only on Flush.
+  void viewWaitsForFlush() {
     TStatusMemo memo;
     memo.AddStatusLine("first");
     memo.Flush();
+    QSignalSpy changed(memo.model(), &QAbstractItemModel::dataChanged);
     memo.AppendToLastStatusLine("***");
+    memo.AddStatusLine("second");
     QVERIFY(memo.Pending());
-    QCOMPARE(memo.toPlainText(), QStringLiteral("first"));
+    QCOMPARE(memo.model()->rowCount(), 1);
+    QCOMPARE(changed.count(), 0);
     memo.Flush();
     QVERIFY(!memo.Pending());
-    QCOMPARE(memo.toPlainText(), QStringLiteral("first***"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(Shown(memo), QStringLiteral("first***\nsecond"));
+  }
+
+  // One room of 200,000 messages: the row shows its start only, the view
+  // paints it at once, and copying the selection gives every mark.
+  void longRowShowsItsStartAndCopiesWhole() {
+    TStatusMemo memo;
+    memo.resize(300, 120);
+    memo.AddStatusLine(kJapanese);
+    memo.AddStatusLine("");
+    for (int i = 0; i < 200000; ++i) memo.AppendToLastStatusLine("*");
+    memo.AddStatusLine(kJapanese + "x");
+    memo.Flush();
+    const QString shown = memo.model()->index(1, 0).data(Qt::DisplayRole).toString();
+    QCOMPARE(shown, QString(StatusLinesModel::kShownBytes, QLatin1Char('*')));
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QVERIFY(!memo.grab().isNull());
+    // Newest line in view.
+    QVERIFY(memo.viewport()->rect().contains(memo.visualRect(memo.model()->index(2, 0)).center()));
+
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&memo, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    QCOMPARE(copied, FromSjis(kJapanese) + QLatin1Char('\n') + QString(200000, QLatin1Char('*')) +
+                         QLatin1Char('\n') + FromSjis(kJapanese) + QLatin1Char('x'));
+  }
+
+  // A row cut for display never ends in half a double-byte character.
+  void displayCutKeepsWholeCharacters() {
+    TStatusMemo memo;
+    memo.AddStatusLine("*" + std::string(StatusLinesModel::kShownBytes, '\x81'));  // 0x81 0x81 pairs after "*"
+    memo.Flush();
+    const QString shown = memo.model()->index(0, 0).data(Qt::DisplayRole).toString();
+    QCOMPARE(shown, FromSjis("*" + std::string(StatusLinesModel::kShownBytes - 2, '\x81')));
   }
 
  private:

@@ -80,16 +80,26 @@ TEST(FormatMailDate, DayAndMonthNames) {
   EXPECT_EQ(MonthName(13), "");
 }
 
+std::string MessageDate(std::string_view yymmdd, std::string_view hhmm) {
+  std::string out = "left over from the previous message";
+  MessageDateToMailDate(yymmdd, hhmm, out);
+  return out;
+}
+
 TEST(LogDates, RoomAndMessageDatesAndTheirErrors) {
   EXPECT_EQ(RoomDateToMailDate("98/05/12"), "Tue, 12 May 1998 00:00:00 +0900");
-  EXPECT_EQ(MessageDateToMailDate("98/05/12", "21:34"), "Tue, 12 May 1998 21:34:00 +0900");
+  EXPECT_EQ(MessageDate("98/05/12", "21:34"), "Tue, 12 May 1998 21:34:00 +0900");
   EXPECT_EQ(ConversionMessage([] { RoomDateToMailDate("98/13/40"); }),
             FormatMessage(sjis::kErrNotDate, "1998/13/40"));
   EXPECT_EQ(ConversionMessage([] { RoomDateToMailDate("x8/05/12"); }), FormatMessage(sjis::kErrNotInteger, "x8"));
-  EXPECT_EQ(ConversionMessage([] { MessageDateToMailDate("98/05/12", "25:00"); }),
+  EXPECT_EQ(ConversionMessage([] { MessageDate("98/05/12", "25:00"); }),
             FormatMessage(sjis::kErrNotDateTime, "1998/05/12 25:00"));
-  EXPECT_EQ(ConversionMessage([] { MessageDateToMailDate("98/05/12", ""); }),
+  EXPECT_EQ(ConversionMessage([] { MessageDate("98/05/12", ""); }),
             FormatMessage(sjis::kErrNotDateTime, "1998/05/12 "));
+  // A word too long for the stack copy takes the same century.
+  const std::string longDate = "98/05/12" + std::string(60, '0');
+  EXPECT_EQ(ConversionMessage([&] { MessageDate(longDate, "21:34"); }),
+            FormatMessage(sjis::kErrNotDateTime, "19" + longDate + " 21:34"));
 }
 
 }  // namespace

@@ -206,6 +206,7 @@ TEST_F(MarkWaitingEntriesTest, MarkingTwiceChangesNothingMore) {
   dir.Write("sent.idx", "0090\ta\r\n0000\tb\r\n");
   MarkWaitingEntries(index, temporary, AllWaiting(index));
   const std::string once = dir.Read("sent.idx");
+  ASSERT_EQ(once, "0081\ta\r\n0000\tb\r\n");
   MarkWaitingEntries(index, temporary, AllWaiting(index));
   EXPECT_EQ(dir.Read("sent.idx"), once);
 }
