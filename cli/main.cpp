@@ -7,8 +7,10 @@
 // goes to standard output in UTF-8, an error to standard error.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "encoding/sjisconv.h"
 #include "platform/code_page.h"
 #include "platform/path_rules.h"
+#include "platform/process_setup.h"
 #include "run/errors.h"
 
 namespace lw {
@@ -49,10 +52,12 @@ constexpr std::string_view kUsage =
     "  --version          show the version\n"
     "\n"
     "A message that replies to nothing asks for its forum and room: one line\n"
-    "FORUM,ROOM per such message on standard input; an empty line or the end of\n"
-    "input cancels that message.\n"
+    "FORUM,ROOM per such message on standard input; an empty line cancels that\n"
+    "message. Once standard input has ended, such messages are not posted and\n"
+    "stay waiting in the mailbox; standard error says how many.\n"
     "\n"
-    "Exit status: 0 done, 1 a run failed (the error is on standard error), 2 usage.\n";
+    "Exit status: 0 done, 1 a run failed (the error is on standard error) or the\n"
+    "status lines could not be written, 2 usage.\n";
 
 class UsageError : public std::exception {
  public:
@@ -65,6 +70,11 @@ class UsageError : public std::exception {
 
 // Prints each status line once it can no longer change: the last line may
 // still be replaced or extended, so it waits for the next line or the end.
+//
+// The status lines report on the run; they are not its job. A line that
+// cannot be written (the reader went away, a full device) never stops the
+// conversion: the failure is kept, the lines after it are dropped, and the
+// program says so once the run's files are complete.
 class PrintingStatusList : public StatusList {
  public:
   explicit PrintingStatusList(std::FILE* out) : out_(out) {}
@@ -86,17 +96,24 @@ class PrintingStatusList : public StatusList {
 
   void Flush() {
     if (!pending_) return;
+    pending_ = false;
+    if (failure_ != 0) return;
     std::string line = SjisToUtf8(last_);
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
-    pending_ = false;
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0)
+      failure_ = errno != 0 ? errno : EIO;
   }
+
+  // The system's error number of the first line that could not be written;
+  // 0 when every line was.
+  int failure() const { return failure_; }
 
  private:
   std::FILE* out_;
   std::string last_;
   bool pending_ = false;
+  int failure_ = 0;
 };
 
 // With RWno the run would ask for a file; the command line names its files
@@ -177,6 +194,42 @@ std::string ProgramPath(const char* argv0) {
   return argv0;
 }
 
+// What the user must know after the run besides its own error: status
+// lines that were lost, and messages left undecided. Returns the exit status
+// the run ends with.
+int Conclude(int runStatus, const PrintingStatusList& status, const UndecidedMessages& undecided,
+             bool mailbox) {
+  if (undecided.unanswered > 0) {
+    std::fprintf(stderr,
+                 mailbox ? "logwright-cli: %zu new message(s) left waiting in the mailbox: standard input "
+                           "ended before their FORUM,ROOM answer\n"
+                         : "logwright-cli: %zu new message(s) not posted: standard input ended before their "
+                           "FORUM,ROOM answer\n",
+                 undecided.unanswered);
+  }
+  if (undecided.unreadable > 0) {
+    std::fprintf(stderr,
+                 "logwright-cli: %zu waiting message(s) left waiting in the mailbox: their stored text is "
+                 "not whole yet (Datula may still be writing the mailbox)\n",
+                 undecided.unreadable);
+  }
+  if (status.failure() != 0) {
+    std::fprintf(stderr, "logwright-cli: the status lines could not be written to standard output: %s\n",
+                 std::strerror(status.failure()));
+    return 1;
+  }
+  return runStatus;
+}
+
+// --help and --version: text that cannot be written is a failure too.
+int PrintText(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "logwright-cli: standard output could not be written: %s\n", std::strerror(error));
+  return 1;
+}
+
 int Usage(const std::string& message) {
   std::fprintf(stderr, "logwright-cli: %s\nTry 'logwright-cli --help'.\n", message.c_str());
   return 2;
@@ -189,16 +242,12 @@ int Run(int argc, char** argv) {
   } catch (const UsageError& e) {
     return Usage(e.what());
   }
-  if (options.help) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("logwright-cli %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
-    return 0;
-  }
+  if (options.help) return PrintText(kUsage);
+  if (options.version) return PrintText("logwright-cli " + std::string(kVersion) + "\n");
 
   PrintingStatusList status(stdout);
+  UndecidedMessages undecided;
+  const bool mailbox = options.inputs.empty();
   try {
     SettingsStore store(options.registry ? *options.registry : DefaultRegistryPath());
     Settings settings;
@@ -217,7 +266,7 @@ int Run(int argc, char** argv) {
     StdinNewMessagePrompt prompt(stdin, stderr, ::isatty(STDIN_FILENO) != 0);
     TAutoSjisConv sjisConv;
     NoFileChooser chooser;
-    const RunServices services{settings, status, prompt, sjisConv, chooser};
+    const RunServices services{settings, status, prompt, sjisConv, chooser, nullptr, &undecided};
 
     if (options.inputs.empty()) {
       RunConversion(session, services);
@@ -228,20 +277,27 @@ int Run(int argc, char** argv) {
       }
     }
     status.Flush();
-    return 0;
+    return Conclude(0, status, undecided, mailbox);
+  } catch (const StoreError& e) {
+    status.Flush();
+    std::fprintf(stderr, "%s\n", SjisToUtf8(e.what()).c_str());
+    if (!e.cause().empty()) std::fprintf(stderr, "  %s\n", SjisToUtf8(e.cause()).c_str());
+    return Conclude(1, status, undecided, mailbox);
   } catch (const AppError& e) {
     status.Flush();
-    std::string message = SjisToUtf8(e.what());
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return 1;
+    std::fprintf(stderr, "%s\n", SjisToUtf8(e.what()).c_str());
+    return Conclude(1, status, undecided, mailbox);
   } catch (const std::exception& e) {
     status.Flush();
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return Conclude(1, status, undecided, mailbox);
   }
 }
 
 }  // namespace
 }  // namespace lw
 
-int main(int argc, char** argv) { return lw::Run(argc, argv); }
+int main(int argc, char** argv) {
+  lw::SettleProcessSurroundings();
+  return lw::Run(argc, argv);
+}

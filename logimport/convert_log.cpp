@@ -55,7 +55,9 @@ void ConvertLog(ConversionContext& context) {
   // The log first: when it cannot be opened, no import file is created.
   LineReader log(context.inputFile, LineRules::Text);
   // Declared after the log, so that on a failure it is closed (and flushed)
-  // first.
+  // first. Each message starts at a boundary mark: a write that fails
+  // inside a message leaves the import file ending after the one before,
+  // so the next run's "From " line never lands inside a message.
   OutputFile out(context.outputFile, OpenMode::Append);
 
   LogRunState state;
@@ -80,6 +82,7 @@ void ConvertLog(ConversionContext& context) {
       state.InBody = ParseForumHeader(message.HeaderLine1, message.HeaderLine2, mailDomain, message);
       if (state.InBody) {
         CountMessage(context);
+        out.MarkBoundary();
         WriteMessageHeader(message, state, context.settings, mailDomain, {}, out);
       }
     } else if (IsMailHeader(line)) {
@@ -93,6 +96,7 @@ void ConvertLog(ConversionContext& context) {
         state.ReceivedText.assign("by localhost; ").append(message.Date);
         gatewayHeader.clear();
         if (IsGatewayMail(message, state)) ReadGatewayHeader(log, gatewayHeader);
+        out.MarkBoundary();
         WriteMessageHeader(message, state, context.settings, mailDomain, gatewayHeader, out);
       }
     } else if (state.InBody) {

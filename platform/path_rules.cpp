@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "encoding/ascii_text.h"
+#include "platform/file_io.h"
 
 namespace lw {
 
@@ -99,7 +100,7 @@ std::string ChangeExtKeepCase(std::string_view path, std::string_view extension)
 std::string ExpandLongName(const std::string& path) {
   std::string_view folder = FolderPart(path);
   std::string_view pattern = FileNamePart(path);
-  if (pattern.empty()) return path;
+  if (pattern.empty() || FileExists(path)) return path;
   FolderReader reader(folder.empty() ? std::string(".") : std::string(folder));
   // The folder's own order is arbitrary; the smallest name keeps the choice
   // the same from run to run.
