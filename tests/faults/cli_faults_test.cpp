@@ -205,8 +205,21 @@ struct FaultCase {
   std::vector<std::string> normalArgs = {};
 };
 
-void SameAsNormalRun(const Snapshot& normal, const Snapshot&, const Snapshot& after) { EXPECT_EQ(after, normal); }
-void Unchanged(const Snapshot&, const Snapshot& before, const Snapshot& after) { EXPECT_EQ(after, before); }
+// Names the entries that differ, rather than printing whole files.
+void ExpectSame(const Snapshot& actual, const Snapshot& expected) {
+  for (const auto& [name, content] : expected) {
+    auto found = actual.find(name);
+    if (found == actual.end())
+      ADD_FAILURE() << name << " is missing";
+    else if (found->second != content)
+      ADD_FAILURE() << name << " differs (" << found->second.size() << " bytes, expected " << content.size() << ")";
+  }
+  for (const auto& [name, content] : actual)
+    if (!expected.contains(name)) ADD_FAILURE() << name << " should not be there";
+}
+
+void SameAsNormalRun(const Snapshot& normal, const Snapshot&, const Snapshot& after) { ExpectSame(after, normal); }
+void Unchanged(const Snapshot&, const Snapshot& before, const Snapshot& after) { ExpectSame(after, before); }
 
 std::string Utf8(std::string_view sjis) { return SjisToUtf8(sjis); }
 
@@ -267,7 +280,7 @@ std::vector<FaultCase> FaultCases() {
                        // Only the lock beside the store may be new.
                        Snapshot withoutLock = after;
                        withoutLock.erase("store.reg.lock");
-                       EXPECT_EQ(withoutLock, before);
+                       ExpectSame(withoutLock, before);
                      }});
   }
   {
@@ -285,7 +298,7 @@ std::vector<FaultCase> FaultCases() {
            Snapshot rest = after, normalRest = normal;
            rest.erase("big.txt");
            normalRest.erase("big.txt");
-           EXPECT_EQ(rest, normalRest);
+           ExpectSame(rest, normalRest);
          }});
   }
   cases.push_back({"a linked mailbox index",
