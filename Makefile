@@ -1,5 +1,5 @@
 # The two commands of the README, and a few for developers.
-.PHONY: run test build deps bench fuzz clean
+.PHONY: run test build windows deps bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -7,6 +7,12 @@ deps:
 build: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGWRIGHT_GUI=ON
 	cmake --build build/release
+
+# logwright-cli.exe (and the core's Windows tests) cross-built with MinGW-w64.
+windows: deps
+	cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build build/windows
+	cp build/windows/cli/logwright-cli.exe build/windows/
 
 # Converts the bundled sample in a scratch folder and shows what happened.
 run: build

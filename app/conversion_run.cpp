@@ -6,6 +6,7 @@
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "platform/path_rules.h"
+#include "platform/path_syntax.h"
 #include "posting/convert_export_file.h"
 #include "posting/convert_mailbox.h"
 #include "run/errors.h"
@@ -29,10 +30,10 @@ bool RunConversion(SessionState& session, const RunServices& services) {
       if (!chosen) return false;
       session.InputFileName = *chosen;
     } else if (settings.RWdraft) {
-      session.InputFileName = settings.DatulaDir + "/draft.mbx";
+      session.InputFileName = settings.DatulaDir + kPathSeparator + "draft.mbx";
       mailbox = true;
     } else {
-      session.InputFileName = settings.DatulaDir + "/sent.mbx";
+      session.InputFileName = settings.DatulaDir + kPathSeparator + "sent.mbx";
       mailbox = true;
     }
   }
@@ -48,8 +49,10 @@ bool RunConversion(SessionState& session, const RunServices& services) {
   // 3. The output beside the input, or in the target folder.
   session.OutputFileName = ChangeExtKeepCase(session.InputFileName, targetExt);
   if (!targetFolder.empty()) {
-    while (!targetFolder.empty() && targetFolder.back() == '/') targetFolder.remove_suffix(1);
-    session.OutputFileName = std::string(targetFolder) + "/" + std::string(FileNamePart(session.OutputFileName));
+    while (!targetFolder.empty() && kSeparators.find(targetFolder.back()) != std::string_view::npos)
+      targetFolder.remove_suffix(1);
+    session.OutputFileName =
+        std::string(targetFolder) + kPathSeparator + std::string(FileNamePart(session.OutputFileName));
   }
 
   // 4. What the run is about to do.

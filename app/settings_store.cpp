@@ -1,9 +1,6 @@
 #include "app/settings_store.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "encoding/sjis_literals.h"
@@ -12,7 +9,8 @@
 #include "platform/file_io.h"
 #include "platform/ini_reader.h"
 #include "platform/path_rules.h"
-#include "platform/registry_file.h"
+#include "platform/process.h"
+#include "platform/registry_store.h"
 #include "run/conversion_context.h"
 #include "run/errors.h"
 
@@ -34,7 +32,7 @@ std::string DisplayKey(std::string_view fullPath) {
 }
 
 // The text of a string value, or nothing when the key or value is missing.
-std::optional<std::string> ReadText(const RegistryFile& file, std::string_view key, std::string_view name) {
+std::optional<std::string> ReadText(const RegistrySession& file, std::string_view key, std::string_view name) {
   std::optional<RegistryValue> value = file.GetValue(key, name);
   if (!value) return std::nullopt;
   // An expandable string is taken as it stands: nothing is expanded.
@@ -46,7 +44,7 @@ std::optional<std::string> ReadText(const RegistryFile& file, std::string_view k
   return text;
 }
 
-int ReadInteger(const RegistryFile& file, std::string_view key, std::string_view name, int defaultValue) {
+int ReadInteger(const RegistrySession& file, std::string_view key, std::string_view name, int defaultValue) {
   std::optional<std::string> text = ReadText(file, key, name);
   if (!text) return defaultValue;
   return ParseDecimal(*text).value_or(defaultValue);
@@ -64,63 +62,61 @@ void SetSwitch(Settings& settings, const SettingField& field, bool on) {
     if (member != field.flag) settings.*member = false;
 }
 
-// Opens the store for one operation. The operation's own changes (keys it
-// created, values it set to a new text) are recorded; Commit applies them,
-// under the store's lock, to the store as it is by then, so that a writer
-// that saved in between keeps its values. Should that fail, the error names
-// the first thing that could not be created or set.
+// Opens the store for one operation: the registry file at `path`, or the
+// user's own registry when `path` is empty. What a failure names is the
+// first key or value that could not be created or set: at once where the
+// system registry refuses it, at Commit where the file store writes all
+// changes in one atomic replacement.
 class StoreSession {
  public:
-  explicit StoreSession(const std::string& path) : path_(path), file_(RegistryFile::Load(path)) {}
+  explicit StoreSession(const std::string& path) : path_(path), session_(Open(path)) {}
 
-  const RegistryFile& file() const { return file_; }
+  const RegistrySession& file() const { return *session_; }
 
   void CreateKey(const std::string& key) {
-    if (file_.HasKey(key)) return;
-    file_.CreateKey(key);
-    changes_.push_back(Change{key, std::nullopt, {}});
+    const std::string failure = FormatMessage(sjis::kErrKeyCreate, DisplayKey(key));
+    try {
+      if (session_->CreateKey(key) && failure_.empty()) failure_ = failure;
+    } catch (const AppError&) {
+      throw StoreError(failure);
+    }
   }
 
   void SetString(const std::string& key, std::string_view name, std::string_view text) {
-    std::optional<RegistryValue> present = file_.GetValue(key, name);
-    if (present && present->type == kRegSz && present->data == text) return;
     CreateKey(key);
-    file_.SetString(key, name, text);
-    changes_.push_back(Change{key, std::string(name), std::string(text)});
+    const std::string failure = FormatMessage(sjis::kErrValueWrite, name);
+    try {
+      if (session_->SetString(key, name, text) && failure_.empty()) failure_ = failure;
+    } catch (const AppError&) {
+      throw StoreError(failure);
+    }
   }
 
   void Commit() {
-    if (changes_.empty()) return;
     try {
-      RegistryFile::Update(path_, [this](RegistryFile& now) {
-        for (const Change& change : changes_) {
-          if (change.name)
-            now.SetString(change.key, *change.name, change.text);
-          else
-            now.CreateKey(change.key);
-        }
-      });
-    } catch (const FileError& e) {
-      const Change& first = changes_.front();
-      std::string message = first.name ? FormatMessage(sjis::kErrValueWrite, *first.name)
-                                       : FormatMessage(sjis::kErrKeyCreate, DisplayKey(first.key));
-      throw StoreError(message, Utf8ToSjis(path_) + ": " + e.what());
+      session_->Commit();
+    } catch (const StoreError&) {
+      throw;  // the file turned unreadable meanwhile; that error says so
+    } catch (const AppError& e) {
+      // The message names the first change, as the registry's errors do;
+      // the cause says which file refused it and why.
+      throw StoreError(failure_, path_.empty() ? std::string(e.what()) : Utf8ToSjis(path_) + ": " + e.what());
     }
   }
 
  private:
-  struct Change {
-    std::string key;
-    std::optional<std::string> name;  // nothing: the key was created
-    std::string text;
-  };
+  static std::unique_ptr<RegistrySession> Open(const std::string& path) {
+    if (path.empty())
+      if (std::unique_ptr<RegistrySession> user = OpenUserRegistry()) return user;
+    return OpenRegistryFile(path);
+  }
 
-  const std::string& path_;
-  RegistryFile file_;
-  std::vector<Change> changes_;
+  std::string path_;
+  std::unique_ptr<RegistrySession> session_;
+  std::string failure_;
 };
 
-void RestoreWindow(const RegistryFile& file, const std::string& key, WindowPlacement& window, int screenWidth,
+void RestoreWindow(const RegistrySession& file, const std::string& key, WindowPlacement& window, int screenWidth,
                    int screenHeight) {
   window.Height = ReadInteger(file, key, "Height", window.Height);
   window.Width = ReadInteger(file, key, "Width", window.Width);
@@ -137,17 +133,6 @@ void SaveWindow(StoreSession& session, const std::string& key, const WindowPlace
   session.SetString(key, "Width", std::to_string(window.Width));
   session.SetString(key, "Top", std::to_string(window.Top));
   session.SetString(key, "Left", std::to_string(window.Left));
-}
-
-std::string ConfigFolder() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') return xdg;
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
-    home = h;
-  } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    home = pw->pw_dir;
-  }
-  return home + "/.config";
 }
 
 }  // namespace
@@ -224,14 +209,16 @@ DatulaAccounts SettingsStore::ReadDatulaAccounts() const {
 }
 
 std::string DefaultRegistryPath() {
-  if (const char* path = std::getenv("LOGWRIGHT_REGISTRY"); path != nullptr && *path != '\0') return path;
-  return ConfigFolder() + "/logwright/registry.reg";
+  if (auto path = EnvironmentVariable("LOGWRIGHT_REGISTRY")) return *path;
+  std::string folder = UserConfigFolder();
+  return folder.empty() ? std::string() : folder + "/logwright/registry.reg";
 }
 
 std::string DefaultIniPath(const std::string& programPath) {
   std::string besideProgram = ChangeExt(programPath, ".ini");
-  if (FileExists(besideProgram)) return besideProgram;
-  return ConfigFolder() + "/logwright/logwright.ini";
+  std::string folder = UserConfigFolder();
+  if (FileExists(besideProgram) || folder.empty()) return besideProgram;
+  return folder + "/logwright/logwright.ini";
 }
 
 std::string LoadPostFormat(const std::string& iniPath) {

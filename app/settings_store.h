@@ -1,8 +1,9 @@
 // The settings store: options and window placement persist in the current
-// user's registry tree, kept on this platform in a registry export file
-// (REGEDIT4 format). Every operation opens the file afresh, creating the
-// program's key when missing, and every write replaces the file atomically,
-// keeping byte for byte whatever this program does not write.
+// user's registry: Windows' own (HKEY_CURRENT_USER), or a registry export
+// file (REGEDIT4 format) where there is none or one is named. Every
+// operation opens the store afresh, creating the program's key when
+// missing; a file store is replaced atomically on every write, keeping byte
+// for byte whatever this program does not write.
 #pragma once
 
 #include <string>
@@ -30,7 +31,8 @@ struct DatulaAccounts {
 
 class SettingsStore {
  public:
-  // `path` names the registry file; see DefaultRegistryPath.
+  // `path` names the registry file; empty means Windows' own registry. See
+  // DefaultRegistryPath.
   explicit SettingsStore(std::string path);
 
   const std::string& path() const { return path_; }
@@ -65,11 +67,13 @@ class SettingsStore {
 void ApplySettingText(Settings& settings, const SettingField& field, std::string_view text);
 
 // The registry file: $LOGWRIGHT_REGISTRY, else
-// ${XDG_CONFIG_HOME:-$HOME/.config}/logwright/registry.reg.
+// ${XDG_CONFIG_HOME:-$HOME/.config}/logwright/registry.reg; on Windows, where
+// there is no such folder, empty: the system registry.
 std::string DefaultRegistryPath();
 
 // The ini file: `programPath` with its extension changed to ".ini" when that
-// file exists, else ${XDG_CONFIG_HOME:-$HOME/.config}/logwright/logwright.ini.
+// file exists (on Windows always), else
+// ${XDG_CONFIG_HOME:-$HOME/.config}/logwright/logwright.ini.
 std::string DefaultIniPath(const std::string& programPath);
 
 // Key PostFormat of section Options (default template when missing).

@@ -5,10 +5,7 @@
 // Each INPUT is converted as if it had been chosen and Start pressed; with no
 // INPUT the mailbox that the settings choose is converted. The status list
 // goes to standard output in UTF-8, an error to standard error.
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -25,7 +22,7 @@
 #include "encoding/sjisconv.h"
 #include "platform/code_page.h"
 #include "platform/path_rules.h"
-#include "platform/process_setup.h"
+#include "platform/process.h"
 #include "run/errors.h"
 
 namespace lw {
@@ -101,8 +98,8 @@ class PrintingStatusList : public StatusList {
     std::string line = SjisToUtf8(last_);
     line.push_back('\n');
     errno = 0;
-    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0)
-      failure_ = errno != 0 ? errno : EIO;
+    WriteUserText(out_, line);
+    if (std::fflush(out_) != 0 || std::ferror(out_) != 0) failure_ = errno != 0 ? errno : EIO;
   }
 
   // The system's error number of the first line that could not be written;
@@ -138,11 +135,12 @@ const SettingField* FindSetting(std::string_view name) {
   return nullptr;
 }
 
-Options ParseArguments(int argc, char** argv) {
+Options ParseArguments(const std::vector<std::string>& arguments) {
   Options options;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+  const std::size_t count = arguments.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view arg = arguments[i];
     if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
       if (arg.empty()) throw UsageError("an INPUT is empty");
       options.inputs.emplace_back(arg);
@@ -160,8 +158,8 @@ Options ParseArguments(int argc, char** argv) {
     }
     auto value = [&]() -> std::string {
       if (inlineValue) return *inlineValue;
-      if (i + 1 >= argc) throw UsageError(std::string(name) + " needs a value");
-      return argv[++i];
+      if (i + 1 >= count) throw UsageError(std::string(name) + " needs a value");
+      return arguments[++i];
     };
     if (name == "--help" && !inlineValue) {
       options.help = true;
@@ -185,13 +183,6 @@ Options ParseArguments(int argc, char** argv) {
     }
   }
   return options;
-}
-
-std::string ProgramPath(const char* argv0) {
-  char buffer[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(n));
-  return argv0;
 }
 
 // What the user must know after the run besides its own error: status
@@ -224,21 +215,23 @@ int Conclude(int runStatus, const PrintingStatusList& status, const UndecidedMes
 // --help and --version: text that cannot be written is a failure too.
 int PrintText(std::string_view text) {
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+  WriteUserText(stdout, text);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
   const int error = errno != 0 ? errno : EIO;
   std::fprintf(stderr, "logwright-cli: standard output could not be written: %s\n", std::strerror(error));
   return 1;
 }
 
 int Usage(const std::string& message) {
-  std::fprintf(stderr, "logwright-cli: %s\nTry 'logwright-cli --help'.\n", message.c_str());
+  WriteUserText(stderr, "logwright-cli: " + message + "\nTry 'logwright-cli --help'.\n");
   return 2;
 }
 
 int Run(int argc, char** argv) {
+  UseBinaryStandardStreams();
   Options options;
   try {
-    options = ParseArguments(argc, argv);
+    options = ParseArguments(ProgramArguments(argc, argv));
   } catch (const UsageError& e) {
     return Usage(e.what());
   }
@@ -263,7 +256,7 @@ int Run(int argc, char** argv) {
     session.PostFormat = LoadPostFormat(iniPath);
     session.MailDomain = LoadMailDomain(iniPath);
 
-    StdinNewMessagePrompt prompt(stdin, stderr, ::isatty(STDIN_FILENO) != 0);
+    StdinNewMessagePrompt prompt(stdin, stderr, IsInteractive(stdin));
     TAutoSjisConv sjisConv;
     NoFileChooser chooser;
     const RunServices services{settings, status, prompt, sjisConv, chooser, nullptr, &undecided};
@@ -280,16 +273,16 @@ int Run(int argc, char** argv) {
     return Conclude(0, status, undecided, mailbox);
   } catch (const StoreError& e) {
     status.Flush();
-    std::fprintf(stderr, "%s\n", SjisToUtf8(e.what()).c_str());
-    if (!e.cause().empty()) std::fprintf(stderr, "  %s\n", SjisToUtf8(e.cause()).c_str());
+    WriteUserText(stderr, SjisToUtf8(e.what()) + "\n");
+    if (!e.cause().empty()) WriteUserText(stderr, "  " + SjisToUtf8(e.cause()) + "\n");
     return Conclude(1, status, undecided, mailbox);
   } catch (const AppError& e) {
     status.Flush();
-    std::fprintf(stderr, "%s\n", SjisToUtf8(e.what()).c_str());
+    WriteUserText(stderr, SjisToUtf8(e.what()) + "\n");
     return Conclude(1, status, undecided, mailbox);
   } catch (const std::exception& e) {
     status.Flush();
-    std::fprintf(stderr, "%s\n", e.what());
+    WriteUserText(stderr, std::string(e.what()) + "\n");
     return Conclude(1, status, undecided, mailbox);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "encoding/sjis_literals.h"
 #include "platform/code_page.h"
+#include "platform/process.h"
 
 namespace lw {
 
@@ -27,7 +28,7 @@ std::optional<std::string> ReadAnswerLine(std::FILE* in) {
   return line;
 }
 
-void Show(std::FILE* out, std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), out); }
+void Show(std::FILE* out, std::string_view utf8) { WriteUserText(out, utf8); }
 
 // The body is CR LF text; a terminal wants LF alone.
 std::string BodyForTerminal(std::string_view sjisBody) {

@@ -1,9 +1,11 @@
 #include "logimport/convert_log.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "encoding/sjis_literals.h"
+#include "logimport/import_writer.h"
 #include "logimport/log_grammar.h"
 #include "logimport/message_header.h"
 #include "platform/file_io.h"
@@ -55,10 +57,9 @@ void ConvertLog(ConversionContext& context) {
   // The log first: when it cannot be opened, no import file is created.
   LineReader log(context.inputFile, LineRules::Text);
   // Declared after the log, so that on a failure it is closed (and flushed)
-  // first. Each message starts at a boundary mark: a write that fails
-  // inside a message leaves the import file ending after the one before,
-  // so the next run's "From " line never lands inside a message.
-  OutputFile out(context.outputFile, OpenMode::Append);
+  // first.
+  std::unique_ptr<ImportWriter> out =
+      OpenImportWriter(ParseImportFormat(context.settings.ImportFormat), context.outputFile, mailDomain);
 
   LogRunState state;
   LogMessage message;
@@ -75,6 +76,7 @@ void ConvertLog(ConversionContext& context) {
     } else if (IsRoomHeader(line)) {
       EnterRoom(line, state, context);
     } else if (IsForumHeader(line)) {
+      out->EndMessage();
       // The line is only valid until the next read; keep it first.
       message.HeaderLine1.assign(line);
       log.ReadLine(line);
@@ -82,10 +84,10 @@ void ConvertLog(ConversionContext& context) {
       state.InBody = ParseForumHeader(message.HeaderLine1, message.HeaderLine2, mailDomain, message);
       if (state.InBody) {
         CountMessage(context);
-        out.MarkBoundary();
-        WriteMessageHeader(message, state, context.settings, mailDomain, {}, out);
+        WriteMessageHeader(message, state, context.settings, mailDomain, {}, *out);
       }
     } else if (IsMailHeader(line)) {
+      out->EndMessage();
       state.SectionKind = LogSection::Mail;
       message.HeaderLine1.assign(line);
       log.ReadLine(line);
@@ -96,14 +98,14 @@ void ConvertLog(ConversionContext& context) {
         state.ReceivedText.assign("by localhost; ").append(message.Date);
         gatewayHeader.clear();
         if (IsGatewayMail(message, state)) ReadGatewayHeader(log, gatewayHeader);
-        out.MarkBoundary();
-        WriteMessageHeader(message, state, context.settings, mailDomain, gatewayHeader, out);
+        WriteMessageHeader(message, state, context.settings, mailDomain, gatewayHeader, *out);
       }
     } else if (state.InBody) {
       if (IsCommandPrompt(line) || IsMailMenu(line)) {
         state.InBody = false;
+        out->EndMessage();
       } else {
-        out.WriteLine(line);
+        out->BodyLine(line);
       }
     }
 
@@ -113,7 +115,7 @@ void ConvertLog(ConversionContext& context) {
     }
   }
 
-  out.Close();
+  out->Close();
   log.Close();
   if (context.progress != nullptr) context.progress->Progress(log.BytesConsumed(), log.FileSizeAtOpen());
 }

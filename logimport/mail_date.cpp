@@ -147,11 +147,15 @@ std::string RoomDateToMailDate(std::string_view yymmdd) {
 
 void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::string& out) {
   const std::string_view century = CenturyOf(yymmdd);
+  auto convert = [&out](std::string_view text) {
+    std::optional<MailDateTime> when = ReadDateTime(text);
+    if (!when) ThrowConversionError(sjis::kErrNotDateTime, text);
+    FormatMailDate(*when, out);
+  };
   // "yyyy/mm/dd hh:mm" as ExpandYear would give it, built on the stack for
-  // the usual short words.
+  // the usual short words. (The long form has a scope of its own: GCC 12 at
+  // -O3 otherwise takes the unused string for uninitialised.)
   char stackText[64];
-  std::string longText;
-  std::string_view text;
   const std::size_t length = 2 + yymmdd.size() + 1 + hhmm.size();
   if (length <= sizeof stackText) {
     char* p = stackText;
@@ -160,17 +164,14 @@ void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::
     if (!yymmdd.empty()) std::memcpy(p + 2, yymmdd.data(), yymmdd.size());
     p[2 + yymmdd.size()] = ' ';
     if (!hhmm.empty()) std::memcpy(p + 3 + yymmdd.size(), hhmm.data(), hhmm.size());
-    text = std::string_view(stackText, length);
-  } else {
-    longText.assign(century);
-    longText.append(yymmdd);
-    longText.push_back(' ');
-    longText.append(hhmm);
-    text = longText;
+    convert(std::string_view(stackText, length));
+    return;
   }
-  std::optional<MailDateTime> when = ReadDateTime(text);
-  if (!when) ThrowConversionError(sjis::kErrNotDateTime, text);
-  FormatMailDate(*when, out);
+  std::string longText(century);
+  longText.append(yymmdd);
+  longText.push_back(' ');
+  longText.append(hhmm);
+  convert(longText);
 }
 
 }  // namespace lw

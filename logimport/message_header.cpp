@@ -1,40 +1,8 @@
 #include "logimport/message_header.h"
 
-#include <charconv>
-
 #include "encoding/ascii_text.h"
 
 namespace lw {
-
-namespace {
-
-// Writes the header block's pieces straight into the import file's buffer.
-class HeaderBlock {
- public:
-  explicit HeaderBlock(OutputFile& out) : out_(out) {}
-
-  HeaderBlock& operator<<(std::string_view part) {
-    out_.Write(part);
-    return *this;
-  }
-  HeaderBlock& operator<<(int number) {
-    char digits[16];
-    auto result = std::to_chars(digits, digits + sizeof digits, number);
-    out_.Write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
-    return *this;
-  }
-  void EndLine() { out_.Write("\r\n"); }
-
-  // "<group.number@domain>", the identifier of a message in a room.
-  void MessageId(std::string_view group, int number, std::string_view mailDomain) {
-    *this << "<" << group << "." << number << "@" << mailDomain << ">";
-  }
-
- private:
-  OutputFile& out_;
-};
-
-}  // namespace
 
 std::size_t StackedRePrefixLength(std::string_view subject) {
   std::size_t start = 0;
@@ -62,106 +30,124 @@ bool IsGatewayMail(const LogMessage& message, const LogRunState& state) {
   return state.SectionKind == LogSection::Mail && message.AuthorName == kGatewayHandle;
 }
 
-void WriteMessageHeader(const LogMessage& message, const LogRunState& state, const Settings& settings,
-                        std::string_view mailDomain, std::string_view gatewayHeader, OutputFile& out) {
+namespace {
+
+// What kind of message the section makes of it.
+struct MessageKind {
+  bool forum;
+  bool mail;
+  bool gateway;
+  bool reply;
+};
+
+MessageKind KindOf(const LogMessage& message, const LogRunState& state) {
   const bool forum = state.SectionKind == LogSection::Forum;
-  const bool mail = state.SectionKind == LogSection::Mail;
-  const bool gateway = IsGatewayMail(message, state);
-  const bool reply = forum && message.ReplyToNumber != 0;
-  HeaderBlock block(out);
+  return {forum, state.SectionKind == LogSection::Mail, IsGatewayMail(message, state),
+          forum && message.ReplyToNumber != 0};
+}
 
-  block << "From " << message.FromAddress << " " << message.Date;
-  block.EndLine();
-  // Misspelt as Datula expects it.
-  block << "Recieved: " << state.ReceivedText;
-  block.EndLine();
-  if (!gateway) {
-    block << "Date: " << message.Date;
-    block.EndLine();
-    block << "From: " << message.AuthorName << " " << message.FromAddress;
-    block.EndLine();
+// Gateway mail brings its own date and sender in the copied header.
+void WriteDateAndAuthor(const LogMessage& message, const MessageKind& kind, HeaderSink& sink) {
+  if (kind.gateway) return;
+  sink.Field("Date", message.Date);
+  sink.Originator(message.AuthorName, message.FromAddress);
+}
+
+void WriteSubject(const LogMessage& message, const LogRunState& state, const MessageKind& kind,
+                  const Settings& settings, HeaderSink& sink) {
+  sink.BeginField("Subject");
+  if (settings.RichSubject && kind.forum) {
+    sink.Text("[");
+    sink.Text(state.CurrentForum);
+    sink.Text(":");
+    sink.Number(state.CurrentRoomNumber);
+    sink.Text(":");
+    sink.Number(message.MessageNumber);
+    sink.Text("] ");
   }
-
-  block << "Subject: ";
-  if (settings.RichSubject && forum)
-    block << "[" << state.CurrentForum << ":" << state.CurrentRoomNumber << ":" << message.MessageNumber << "] ";
+  std::string_view subject = message.Subject;
   if (settings.NoDupRe) {
-    const std::size_t prefix = StackedRePrefixLength(message.Subject);
-    if (prefix != 0) block << "Re: ";
-    block << std::string_view(message.Subject).substr(prefix);
+    const std::size_t prefix = StackedRePrefixLength(subject);
+    if (prefix != 0) sink.Text("Re: ");
+    subject.remove_prefix(prefix);
+  }
+  sink.Text(subject);
+  sink.EndField();
+}
+
+// The identifiers thread a room: a reply names the message it answers in
+// the same room.
+void WriteRoomIdentifiers(const LogMessage& message, const LogRunState& state, const MessageKind& kind,
+                          const Settings& settings, std::string_view mailDomain, HeaderSink& sink) {
+  sink.MessageId("Message-Id", state.Newsgroup, message.MessageNumber, mailDomain);
+  if (kind.reply && settings.InReplyTo) sink.MessageId("In-Reply-To", state.Newsgroup, message.ReplyToNumber, mailDomain);
+  if (kind.reply && settings.References) sink.MessageId("References", state.Newsgroup, message.ReplyToNumber, mailDomain);
+}
+
+void WriteNewsgroups(const LogRunState& state, const Settings& settings, HeaderSink& sink) {
+  if (!settings.Newsgroups) return;
+  sink.BeginField(settings.NewsX ? "X-Newsgroups" : "Newsgroups");
+  sink.Text(settings.NewsLower ? AsciiLower(state.Newsgroup) : state.Newsgroup);
+  sink.EndField();
+}
+
+// The service's own fields: forum, room name, room and message number.
+void WriteRoomFields(const LogMessage& message, const LogRunState& state, const Settings& settings,
+                     HeaderSink& sink) {
+  sink.Field("X-NewsReader", kLogwrightAgent);
+  if (settings.Forum) sink.Field("X-NIFTY-Nntp-Forum", state.CurrentForum);
+  if (settings.RoomName) sink.Field("X-NIFTY-Nntp-Mesname", state.CurrentRoomName);
+  if (settings.RoomNumber) {
+    sink.BeginField("X-NIFTY-Nntp-Number");
+    sink.Number(state.CurrentRoomNumber);
+    sink.Text(" ");
+    sink.Number(message.MessageNumber);
+    sink.EndField();
+  }
+}
+
+void WriteMailFields(const MessageKind& kind, const Settings& settings, std::string_view mailDomain,
+                     std::string_view gatewayHeader, HeaderSink& sink) {
+  sink.Field("X-Mailer", kLogwrightAgent);
+  if (kind.gateway) {
+    sink.GatewayHeader(gatewayHeader);
   } else {
-    block << message.Subject;
+    sink.Recipient(settings.MyID, mailDomain);
   }
-  block.EndLine();
-  block << "MIME-Version: 1.0";
-  block.EndLine();
-  block << "Content-Type: text/plain; charset=shift_jis";
-  block.EndLine();
+}
 
-  if (forum) {
-    block << "Message-Id: ";
-    block.MessageId(state.Newsgroup, message.MessageNumber, mailDomain);
-    block.EndLine();
-    if (reply && settings.InReplyTo) {
-      block << "In-Reply-To: ";
-      block.MessageId(state.Newsgroup, message.ReplyToNumber, mailDomain);
-      block.EndLine();
-    }
-    if (reply && settings.References) {
-      block << "References: ";
-      block.MessageId(state.Newsgroup, message.ReplyToNumber, mailDomain);
-      block.EndLine();
-    }
-    if (settings.Newsgroups) {
-      block << (settings.NewsX ? "X-Newsgroups: " : "Newsgroups: ");
-      if (settings.NewsLower) {
-        block << AsciiLower(state.Newsgroup);
-      } else {
-        block << state.Newsgroup;
-      }
-      block.EndLine();
-    }
-    block << "X-NewsReader: " << kLogwrightAgent;
-    block.EndLine();
-    if (settings.Forum) {
-      block << "X-NIFTY-Nntp-Forum: " << state.CurrentForum;
-      block.EndLine();
-    }
-    if (settings.RoomName) {
-      block << "X-NIFTY-Nntp-Mesname: " << state.CurrentRoomName;
-      block.EndLine();
-    }
-    if (settings.RoomNumber) {
-      block << "X-NIFTY-Nntp-Number: " << state.CurrentRoomNumber << " " << message.MessageNumber;
-      block.EndLine();
-    }
+// With NiftyHeader the service's own header lines open the body, so the
+// reader still sees the room and the columns as the service showed them.
+void EndHeader(const LogMessage& message, const LogRunState& state, const MessageKind& kind,
+               const Settings& settings, HeaderSink& sink) {
+  if (!settings.NiftyHeader) {
+    sink.EndHeader(HeaderEnd::BodyFollows);
+    return;
   }
+  sink.EndHeader(HeaderEnd::EmptyLine);
+  if (kind.forum) sink.BodyLine(state.RoomHeaderLine);
+  sink.BodyLine(message.HeaderLine1);
+  sink.BodyLine(message.HeaderLine2);
+  sink.BodyLine("");
+}
 
-  if (mail) {
-    block << "X-Mailer: " << kLogwrightAgent;
-    block.EndLine();
-    if (gateway) {
-      block << gatewayHeader;
-    } else {
-      block << "To: " << settings.MyID << "@" << mailDomain;
-      block.EndLine();
-    }
-  }
+}  // namespace
 
-  if (settings.NiftyHeader) {
-    // The service's own header lines open the body, so the reader still sees
-    // the room and the columns as the service showed them.
-    block.EndLine();
-    if (forum) {
-      block << state.RoomHeaderLine;
-      block.EndLine();
-    }
-    block << message.HeaderLine1;
-    block.EndLine();
-    block << message.HeaderLine2;
-    block.EndLine();
-    block.EndLine();
+void WriteMessageHeader(const LogMessage& message, const LogRunState& state, const Settings& settings,
+                        std::string_view mailDomain, std::string_view gatewayHeader, HeaderSink& sink) {
+  const MessageKind kind = KindOf(message, state);
+  sink.BeginMessage(message.FromAddress, message.Date);
+  sink.Trace(state.ReceivedText);
+  WriteDateAndAuthor(message, kind, sink);
+  WriteSubject(message, state, kind, settings, sink);
+  sink.BodyType();
+  if (kind.forum) {
+    WriteRoomIdentifiers(message, state, kind, settings, mailDomain, sink);
+    WriteNewsgroups(state, settings, sink);
+    WriteRoomFields(message, state, settings, sink);
   }
+  if (kind.mail) WriteMailFields(kind, settings, mailDomain, gatewayHeader, sink);
+  EndHeader(message, state, kind, settings, sink);
 }
 
 }  // namespace lw

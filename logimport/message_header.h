@@ -1,13 +1,14 @@
-// The header block that Datula reads in front of each message of the import
-// file: an mbox "From " line and RFC 822 lines, chosen by the section kind
-// and the header switches of the settings.
+// The header block in front of each message of the import file: which
+// parts a message has (the "From " separator, RFC 822 fields, the service's
+// own header lines), chosen by the section kind and the header switches of
+// the settings. The sink lays them out in the import format.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "logimport/log_grammar.h"
-#include "platform/file_io.h"
+#include "logimport/header_sink.h"
 #include "run/settings.h"
 
 namespace lw {
@@ -28,10 +29,11 @@ std::size_t StackedRePrefixLength(std::string_view subject);
 // Internet header that the log shows after the mail's own two lines.
 bool IsGatewayMail(const LogMessage& message, const LogRunState& state);
 
-// Writes the header block of one accepted message. `gatewayHeader` is the
-// Internet header of gateway mail as the log shows it, every line ended by
-// CR LF and the empty line that ends it included; empty for other messages.
+// Writes the header block of one accepted message, opening the message in
+// the sink. `gatewayHeader` is the Internet header of gateway mail as the
+// log shows it, every line ended by CR LF and the empty line that ends it
+// included; empty for other messages.
 void WriteMessageHeader(const LogMessage& message, const LogRunState& state, const Settings& settings,
-                        std::string_view mailDomain, std::string_view gatewayHeader, OutputFile& out);
+                        std::string_view mailDomain, std::string_view gatewayHeader, HeaderSink& sink);
 
 }  // namespace lw

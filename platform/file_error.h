@@ -1,5 +1,6 @@
 // The one mapping from a system error number to the file-error texts that the
-// user sees. Every converter and the settings store go through it.
+// user sees. Every converter and the settings store go through it. The
+// numbers are the platform's own: errno values, or Win32 error codes.
 #pragma once
 
 #include <string>
@@ -8,13 +9,19 @@
 
 namespace lw {
 
-// The Shift_JIS message for a system error number (errno).
+// The Shift_JIS message for a system error number.
 std::string FileErrorMessage(int systemError);
 
-// Throws FileError for the given errno value.
+// Throws FileError for the given system error number.
 [[noreturn]] void ThrowFileError(int systemError);
 
-// Throws FileError for the current errno.
+// Throws FileError for the calling thread's last system error.
 [[noreturn]] void ThrowLastFileError();
+
+// Throws FileError for "access denied", in the platform's own number.
+[[noreturn]] void ThrowAccessDenied();
+
+// True when the number says that the file (or a folder on its path) is missing.
+bool IsMissingFileError(int systemError);
 
 }  // namespace lw

@@ -1,12 +1,6 @@
 #include "platform/file_io.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -28,101 +22,44 @@ constexpr std::size_t kReadBufferSize = 1 << 20;
 constexpr std::size_t kMinReadBufferSize = 4096;
 constexpr std::size_t kWriteBufferSize = 1 << 20;
 
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowLastFileError();
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 [[noreturn]] void ThrowNotRegularFile(const std::string& path) {
-  throw FileError(FormatMessage(sjis::kErrNotRegularFile, Utf8ToSjis(path)), EINVAL);
-}
-
-std::uint64_t SizeOf(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowLastFileError();
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
-// The permission bits a newly created file gets: 0666 less the umask.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-std::string FolderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  throw FileError(FormatMessage(sjis::kErrNotRegularFile, Utf8ToSjis(path)), 0);
 }
 
 }  // namespace
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
+    if (valid()) os::CloseQuietly(file_);
+    file_ = other.release();
   }
   return *this;
 }
 
 FileHandle::~FileHandle() {
-  if (fd_ >= 0) ::close(fd_);
+  if (valid()) os::CloseQuietly(file_);
 }
 
-int FileHandle::release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-void FileHandle::close() {
-  if (fd_ < 0) return;
-  int fd = release();
-  if (::close(fd) != 0 && errno != EINTR) ThrowLastFileError();
-}
-
-FileHandle OpenForReading(const std::string& path) {
-  if (path.empty()) ThrowFileError(ENOENT);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowLastFileError();
-  FileHandle file(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowLastFileError();
-  // A folder opens on this platform but is no file to read.
-  if (S_ISDIR(st.st_mode)) ThrowFileError(EISDIR);
+os::NativeFile FileHandle::release() {
+  os::NativeFile file = file_;
+  file_ = os::kNoFile;
   return file;
 }
 
-std::uint64_t FileSize(const FileHandle& file) {
-  struct stat st {};
-  if (::fstat(file.get(), &st) != 0) ThrowLastFileError();
-  return static_cast<std::uint64_t>(st.st_size);
+void FileHandle::close() {
+  if (!valid()) return;
+  os::Close(release());
 }
+
+FileHandle OpenForReading(const std::string& path) { return FileHandle(os::Open(path, os::OpenFor::Reading)); }
+
+std::uint64_t FileSize(const FileHandle& file) { return os::Size(file.get()); }
 
 std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t count) {
   std::string out;
   if (count == 0) return out;
   out.resize(count);
-  std::size_t got = 0;
-  while (got < count) {
-    ssize_t n = ::pread(file.get(), out.data() + got, count - got, static_cast<off_t>(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowLastFileError();
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  out.resize(got);
+  out.resize(os::ReadAt(file.get(), offset, out.data(), count));
   return out;
 }
 
@@ -134,50 +71,37 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::optional<std::string> ReadRegularFile(const std::string& path) {
-  if (path.empty()) ThrowFileError(ENOENT);
-  // Non-blocking, so that opening a FIFO without a writer returns at once;
-  // a regular file reads the same either way.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    // A folder, or a FIFO or socket refused at open.
-    if (errno == EISDIR || errno == ENXIO) ThrowNotRegularFile(path);
-    ThrowLastFileError();
+  switch (os::KindOf(path)) {
+    case os::EntryKind::Missing: return std::nullopt;
+    case os::EntryKind::Other: ThrowNotRegularFile(path);
+    case os::EntryKind::RegularFile: break;
   }
-  FileHandle file(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowLastFileError();
-  if (!S_ISREG(st.st_mode)) ThrowNotRegularFile(path);
-  std::string text = ReadAt(file, 0, static_cast<std::size_t>(st.st_size));
+  // Checked again on the open file: the path may have changed in between.
+  FileHandle file(os::OpenWithoutWaiting(path));
+  if (os::KindOf(file.get()) != os::EntryKind::RegularFile) ThrowNotRegularFile(path);
+  std::string text = ReadAt(file, 0, static_cast<std::size_t>(FileSize(file)));
   file.close();
   return text;
 }
 
 void RequireRegularFileOrNothing(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
-  if (!S_ISREG(st.st_mode)) ThrowNotRegularFile(path);
+  if (os::KindOf(path) == os::EntryKind::Other) ThrowNotRegularFile(path);
 }
 
 std::string FollowLinks(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
-  fs::path resolved = fs::weakly_canonical(path, ec);
+  const fs::path link(std::u8string(path.begin(), path.end()));
+  if (!fs::is_symlink(link, ec)) return path;
+  const fs::path resolved = fs::weakly_canonical(link, ec);
   if (ec) ThrowFileError(ec.value());
-  return resolved.string();
+  const std::u8string name = resolved.u8string();
+  return std::string(name.begin(), name.end());
 }
 
-FileLock::FileLock(const std::string& lockPath) {
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowLastFileError();
-  file_ = FileHandle(fd);
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) ThrowLastFileError();
-  }
-}
+FileLock::FileLock(const std::string& lockPath) : file_(os::OpenLocked(lockPath)) {}
 
-// Closing the descriptor releases the lock.
+// Closing the file releases the lock.
 FileLock::~FileLock() = default;
 
 // ---------------------------------------------------------------- LineReader
@@ -188,26 +112,20 @@ LineReader::LineReader(const std::string& path, LineRules rules) : file_(OpenFor
   // lets a single read reach the end.
   const std::uint64_t wanted = size_ + 1 < kMinReadBufferSize ? kMinReadBufferSize : size_ + 1;
   buffer_.resize(wanted < kReadBufferSize ? static_cast<std::size_t>(wanted) : kReadBufferSize);
-  ::posix_fadvise(file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  os::AdviseSequential(file_.get());
 }
 
 bool LineReader::Fill() {
   if (physicalEnd_) return false;
-  for (;;) {
-    ssize_t n = ::read(file_.get(), buffer_.data(), buffer_.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowLastFileError();
-    }
-    if (n == 0) {
-      physicalEnd_ = true;
-      pos_ = end_ = 0;
-      return false;
-    }
-    pos_ = 0;
-    end_ = static_cast<std::size_t>(n);
-    return true;
+  std::size_t n = os::Read(file_.get(), buffer_.data(), buffer_.size());
+  if (n == 0) {
+    physicalEnd_ = true;
+    pos_ = end_ = 0;
+    return false;
   }
+  pos_ = 0;
+  end_ = n;
+  return true;
 }
 
 bool LineReader::AtEnd() {
@@ -328,21 +246,17 @@ bool LineReader::ReadLine(std::string& line) {
 
 // ---------------------------------------------------------------- OutputFile
 
-OutputFile::OutputFile(const std::string& path, OpenMode mode) {
-  if (path.empty()) ThrowFileError(ENOENT);
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::Append ? O_APPEND : O_TRUNC);
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) ThrowLastFileError();
-  file_ = FileHandle(fd);
+OutputFile::OutputFile(const std::string& path, OpenMode mode)
+    : file_(os::Open(path, mode == OpenMode::Append ? os::OpenFor::Appending : os::OpenFor::Replacing)) {
   buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   capacity_ = kWriteBufferSize;
-  written_ = wholeEnd_ = mode == OpenMode::Append ? SizeOf(fd) : 0;
+  written_ = wholeEnd_ = mode == OpenMode::Append ? os::Size(file_.get()) : 0;
 }
 
 OutputFile::OutputFile(FileHandle file) : file_(std::move(file)) {
   buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   capacity_ = kWriteBufferSize;
-  written_ = wholeEnd_ = SizeOf(file_.get());
+  written_ = wholeEnd_ = os::Size(file_.get());
 }
 
 OutputFile::~OutputFile() {
@@ -372,17 +286,21 @@ void OutputFile::MarkBoundary() {
 
 void OutputFile::WriteThrough(const char* data, std::size_t size) {
   try {
-    WriteAll(file_.get(), data, size);
+    os::WriteAll(file_.get(), data, size);
   } catch (const FileError&) {
     // Whatever part reached the file ends at its present size; keep the
     // whole units of it and nothing after them.
-    struct stat st {};
-    if (::fstat(file_.get(), &st) == 0) {
-      const auto reached = static_cast<std::uint64_t>(st.st_size);
+    try {
+      const std::uint64_t reached = os::Size(file_.get());
       std::uint64_t cut = wholeEnd_;
       for (std::uint64_t mark : pendingMarks_)
         if (mark <= reached) cut = mark;
-      if (cut < reached && ::ftruncate(file_.get(), static_cast<off_t>(cut)) == 0) written_ = cut;
+      if (cut < reached) {
+        os::Truncate(file_.get(), cut);
+        written_ = cut;
+      }
+    } catch (const FileError&) {
+      // The write's failure is the one to report.
     }
     wholeEnd_ = written_;
     pendingMarks_.clear();
@@ -406,7 +324,7 @@ void OutputFile::Flush() {
 
 void OutputFile::Sync() {
   Flush();
-  if (::fsync(file_.get()) != 0) ThrowLastFileError();
+  os::Sync(file_.get());
 }
 
 void OutputFile::Close() {
@@ -425,47 +343,31 @@ void OutputFile::Close() {
 void ReplaceFileAtomically(const std::string& target, const std::string& temporaryStem,
                            const std::function<void(OutputFile&)>& produce) {
   const std::string resolved = FollowLinks(target);
-  struct stat old {};
-  const bool exists = ::stat(resolved.c_str(), &old) == 0;
-  if (exists) {
-    if (!S_ISREG(old.st_mode)) ThrowNotRegularFile(target);
-    // Renaming over a file needs only the folder's permission; a file the
-    // user made read-only says it is not to be changed.
-    if (::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) ThrowLastFileError();
+  switch (os::KindOf(resolved)) {
+    case os::EntryKind::Missing: break;
+    case os::EntryKind::Other: ThrowNotRegularFile(target);
+    case os::EntryKind::RegularFile:
+      // Renaming over a file needs only the folder's permission; a file the
+      // user made read-only says it is not to be changed.
+      if (!os::MayWrite(resolved)) ThrowAccessDenied();
+      break;
   }
-
-  std::string stem(FileNamePart(temporaryStem));
-  std::string folder(FolderPart(resolved));
-  std::string temporary = folder + stem + ".XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) ThrowLastFileError();
+  std::string temporary;
+  FileHandle file(os::CreateUniqueFile(std::string(FolderPart(resolved)), FileNamePart(temporaryStem), resolved,
+                                       temporary));
   try {
-    FileHandle handle(fd);
-    // mkstemp makes the file private; give it the bits the target has, or
-    // those of any new file.
-    if (::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0) ThrowLastFileError();
-    OutputFile out(std::move(handle));
+    OutputFile out(std::move(file));
     produce(out);
     out.Sync();
     out.Close();
-    if (::rename(temporary.c_str(), resolved.c_str()) != 0) ThrowLastFileError();
+    os::ReplaceWith(temporary, resolved);
   } catch (...) {
-    ::unlink(temporary.c_str());
+    os::RemoveQuietly(temporary);
     throw;
-  }
-  // Make the rename itself durable; the new file is complete either way.
-  int dir = ::open(FolderOf(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
 }
 
-bool SameExistingFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool SameExistingFile(const std::string& a, const std::string& b) { return os::SameExistingFile(a, b); }
 
 bool SameFile(const std::string& a, const std::string& b) { return a == b || SameExistingFile(a, b); }
 
@@ -473,9 +375,6 @@ void RefuseSameFile(const std::string& read, const std::string& written) {
   if (SameFile(read, written)) throw AppError(FormatMessage(sjis::kErrSameFile, Utf8ToSjis(written)));
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
+bool FileExists(const std::string& path) { return os::Exists(path); }
 
 }  // namespace lw

@@ -1,7 +1,8 @@
 // Files as the converters and the settings store use them: one line reader for
 // every text input, one appending writer for every output, positioned reads for
 // byte files, and whole-file replacement that never leaves a half-written file.
-// Every failure is thrown as FileError through the one errno mapping.
+// Every failure is thrown as FileError through the one system-error mapping;
+// the system calls themselves are platform/os_files.h's.
 #pragma once
 
 #include <cstdint>
@@ -13,27 +14,29 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os_files.h"
+
 namespace lw {
 
-// An open file descriptor that is closed when it goes out of scope.
+// An open file that is closed when it goes out of scope.
 class FileHandle {
  public:
   FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
-  FileHandle(FileHandle&& other) noexcept : fd_(other.release()) {}
+  explicit FileHandle(os::NativeFile file) : file_(file) {}
+  FileHandle(FileHandle&& other) noexcept : file_(other.release()) {}
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle();
 
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release();
+  os::NativeFile get() const { return file_; }
+  bool valid() const { return file_ != os::kNoFile; }
+  os::NativeFile release();
   // Closes now and throws FileError when the system reports a failure.
   void close();
 
  private:
-  int fd_ = -1;
+  os::NativeFile file_ = os::kNoFile;
 };
 
 // Opens an existing file for reading; throws FileError.
@@ -214,7 +217,7 @@ class OutputFile {
 void ReplaceFileAtomically(const std::string& target, const std::string& temporaryStem,
                            const std::function<void(OutputFile&)>& produce);
 
-// True when both paths name the same existing file (same device and inode).
+// True when both paths name the same existing file.
 bool SameExistingFile(const std::string& a, const std::string& b);
 // The same text, or the same existing file.
 bool SameFile(const std::string& a, const std::string& b);

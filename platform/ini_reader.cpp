@@ -1,8 +1,6 @@
 #include "platform/ini_reader.h"
 
 #include "encoding/ascii_text.h"
-#include "platform/file_io.h"
-#include "run/errors.h"
 
 namespace lw {
 
@@ -14,12 +12,12 @@ std::string_view TrimSpaces(std::string_view s) {
   return s;
 }
 
+}  // namespace
+
 std::string CutToBuffer(std::string_view value, std::size_t bufferSize) {
   if (bufferSize == 0) return {};
   return std::string(value.substr(0, bufferSize - 1));
 }
-
-}  // namespace
 
 std::string ParseIniString(std::string_view text, std::string_view section, std::string_view key,
                            std::string_view defaultValue, std::size_t bufferSize) {
@@ -52,18 +50,6 @@ std::string ParseIniString(std::string_view text, std::string_view section, std:
     return CutToBuffer(value, bufferSize);
   }
   return CutToBuffer(defaultValue, bufferSize);
-}
-
-std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
-                          std::string_view defaultValue, std::size_t bufferSize) {
-  std::string text;
-  try {
-    text = ReadWholeFile(path);
-  } catch (const FileError&) {
-    // A missing or unreadable ini file only means the defaults apply.
-    return CutToBuffer(defaultValue, bufferSize);
-  }
-  return ParseIniString(text, section, key, defaultValue, bufferSize);
 }
 
 }  // namespace lw

@@ -1,5 +1,6 @@
-// Path rules of the program's file names. "/" separates folders on this
-// platform; paths are file-system bytes (UTF-8).
+// Path rules of the program's file names, with the separators of
+// platform/path_syntax.h ("\", "/" and a drive's ":" on Windows, "/"
+// elsewhere); paths are UTF-8.
 #pragma once
 
 #include <string>
@@ -7,19 +8,20 @@
 
 namespace lw {
 
-std::string_view FolderPart(std::string_view path);    // up to and including the last "/"
-std::string_view FileNamePart(std::string_view path);  // after the last "/"
+std::string_view FolderPart(std::string_view path);    // up to and including the last separator
+std::string_view FileNamePart(std::string_view path);  // after the last separator
 std::string_view Extension(std::string_view path);     // from the last "." of the file-name part
 std::string ChangeExt(std::string_view path, std::string_view extension);
 // Changes the extension, taking upper case when the old one holds no
 // lower-case letter, lower case otherwise.
 std::string ChangeExtKeepCase(std::string_view path, std::string_view extension);
 // A path that names an existing entry as it is comes back unchanged: "?" and
-// "*" are ordinary characters in names here, and the file the user named
-// wins over any other that its name also matches. Otherwise: the folder part
-// unchanged, followed by the name of the first entry that the last component
-// (which may hold "*" and "?") matches; the argument as it came when nothing
-// matches.
+// "*" are ordinary characters in names on some platforms, and the file the
+// user named wins over any other that its name also matches. Otherwise: the
+// folder part unchanged, followed by the name of the first entry that the
+// last component (which may hold "*" and "?") matches, as the platform's
+// search finds it (os::FirstMatchingName); the argument as it came when
+// nothing matches.
 std::string ExpandLongName(const std::string& path);
 
 }  // namespace lw

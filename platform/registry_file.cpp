@@ -1,6 +1,5 @@
 #include "platform/registry_file.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +8,8 @@
 #include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
+#include "platform/os_files.h"
+#include "platform/path_rules.h"
 #include "run/errors.h"
 
 namespace lw {
@@ -133,12 +134,10 @@ std::string_view ParentPath(std::string_view keyPath) {
 }
 
 void MakeParentFolders(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path parent = fs::path(path).parent_path();
-  if (parent.empty()) return;
-  std::error_code ec;
-  fs::create_directories(parent, ec);
-  if (ec) ThrowFileError(ec.value());
+  std::string_view folder = FolderPart(path);
+  // "a/b/" is made as "a/b"; a root ("/", "C:\") stays whole.
+  if (folder.size() > 1 && folder[folder.size() - 2] != ':') folder.remove_suffix(1);
+  if (!folder.empty()) os::CreateFolders(std::string(folder));
 }
 
 bool InSubtree(std::string_view path, std::string_view root) {
@@ -319,8 +318,10 @@ bool RegistryFile::HasKey(std::string_view keyPath) const {
   return false;
 }
 
-void RegistryFile::CreateKey(std::string_view keyPath) {
-  if (!HasKey(keyPath)) AddBlock(keyPath);
+bool RegistryFile::CreateKey(std::string_view keyPath) {
+  if (HasKey(keyPath)) return false;
+  AddBlock(keyPath);
+  return true;
 }
 
 std::vector<std::string> RegistryFile::SubkeyNames(std::string_view keyPath) const {
@@ -349,10 +350,22 @@ std::optional<RegistryValue> RegistryFile::GetValue(std::string_view keyPath, st
 }
 
 std::string RegistryFile::FormatString(std::string_view name, std::string_view text) const {
-  std::string out = name.empty() ? std::string("@") : "\"" + EscapeQuoted(name) + "\"";
+  // Built piece by piece: GCC 12 at -O3 sees a false overlap in the chained
+  // forms of these appends.
+  std::string out;
+  if (name.empty()) {
+    out.push_back('@');
+  } else {
+    out.push_back('"');
+    out.append(EscapeQuoted(name));
+    out.push_back('"');
+  }
   out.push_back('=');
   if (text.find_first_of("\r\n") == std::string_view::npos) {
-    out.append("\"").append(EscapeQuoted(text)).append("\"").append(eol_);
+    out.push_back('"');
+    out.append(EscapeQuoted(text));
+    out.push_back('"');
+    out.append(eol_);
     return out;
   }
   static constexpr char kHex[] = "0123456789abcdef";
@@ -376,17 +389,17 @@ std::string RegistryFile::FormatString(std::string_view name, std::string_view t
   return out;
 }
 
-void RegistryFile::SetString(std::string_view keyPath, std::string_view name, std::string_view text) {
+bool RegistryFile::SetString(std::string_view keyPath, std::string_view name, std::string_view text) {
   for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
     if (!EqualsIgnoreAsciiCase(block->path, keyPath)) continue;
     for (auto entry = block->entries.rbegin(); entry != block->entries.rend(); ++entry) {
       if (!entry->isValue || !EqualsIgnoreAsciiCase(entry->name, name)) continue;
       // The same text stays as it was written, spacing and all.
-      if (entry->value.type == kRegSz && entry->value.data == text) return;
+      if (entry->value.type == kRegSz && entry->value.data == text) return false;
       entry->raw = FormatString(entry->name, text);
       entry->value = RegistryValue{kRegSz, std::string(text)};
       modified_ = true;
-      return;
+      return true;
     }
   }
 
@@ -411,6 +424,7 @@ void RegistryFile::SetString(std::string_view keyPath, std::string_view name, st
   entry.value = RegistryValue{kRegSz, std::string(text)};
   block.entries.insert(block.entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
   modified_ = true;
+  return true;
 }
 
 std::size_t RegistryFile::AddBlock(std::string_view keyPath) {

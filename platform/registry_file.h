@@ -81,7 +81,8 @@ class RegistryFile {
   // exists when it has a block of its own or a subkey does.
   bool HasKey(std::string_view keyPath) const;
   // Creates the key, and its missing parents, when it does not exist.
-  void CreateKey(std::string_view keyPath);
+  // True when it was created.
+  bool CreateKey(std::string_view keyPath);
   // The names of the key's direct subkeys, in file order.
   std::vector<std::string> SubkeyNames(std::string_view keyPath) const;
 
@@ -90,8 +91,8 @@ class RegistryFile {
   std::optional<RegistryValue> GetValue(std::string_view keyPath, std::string_view name) const;
   // Sets a string value (REG_SZ), creating the key when missing. A text that
   // cannot stand on one quoted line (it holds CR or LF) is written in the
-  // "hex(1):" form, so nothing of it is lost.
-  void SetString(std::string_view keyPath, std::string_view name, std::string_view text);
+  // "hex(1):" form, so nothing of it is lost. True when anything changed.
+  bool SetString(std::string_view keyPath, std::string_view name, std::string_view text);
 
  private:
   struct Entry {

@@ -15,6 +15,9 @@ struct Settings {
   std::string UpDir;
   std::string ImpExt = ".txt";
   std::string ImpDir;
+  // The kind of import file: "Datula" (also when empty or unknown), "mbox"
+  // or "Maildir".
+  std::string ImportFormat;
   std::string DatulaAccount;
   std::string DatulaDir;
   bool RWoutbox = true;
@@ -44,7 +47,7 @@ struct SettingField {
   bool Settings::*flag;
 };
 
-inline constexpr std::array<SettingField, 26> kSettingFields{{
+inline constexpr std::array<SettingField, 27> kSettingFields{{
     {"MyID", &Settings::MyID, nullptr},
     {"LogExt", &Settings::LogExt, nullptr},
     {"LogDir", &Settings::LogDir, nullptr},
@@ -71,6 +74,7 @@ inline constexpr std::array<SettingField, 26> kSettingFields{{
     {"DispGraph", nullptr, &Settings::DispGraph},
     {"ConvertNow", nullptr, &Settings::ConvertNow},
     {"QuitWhenDone", nullptr, &Settings::QuitWhenDone},
+    {"ImportFormat", &Settings::ImportFormat, nullptr},
 }};
 
 }  // namespace lw

@@ -8,7 +8,7 @@
 #include "app/gui/ui_seam.h"
 #include "app/gui/untMain.h"
 #include "app/settings_store.h"
-#include "platform/process_setup.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   lw::SettleProcessSurroundings();

@@ -12,13 +12,11 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
-
 #include "widgets/gui_support.h"
 #include "app/gui/ui_seam.h"
-#include "platform/file_error.h"
+#include "platform/os_files.h"
+#include "platform/path_rules.h"
+#include "platform/path_syntax.h"
 #include "run/errors.h"
 
 namespace lw::gui {
@@ -345,7 +343,7 @@ void TfrmProperty::FormShow() {
     SetAccountText(text);
   } else {
     SetAccountText(cmbDatulaAccount->itemText(cmbDatulaAccount->count() - 1));
-    edtDatulaDir->setText(FromStored(accounts.rootPath) + QLatin1Char('/') + AccountKeys_.last());
+    edtDatulaDir->setText(FromStored(accounts.rootPath) + QLatin1Char(kPathSeparator) + AccountKeys_.last());
   }
   radRWnoClick();
 }
@@ -363,7 +361,7 @@ void TfrmProperty::cmbDatulaAccountChange() {
     if (SameTextIgnoringAsciiCase(cmbDatulaAccount->itemText(i), text)) {
       // The accounts' folders are siblings: keep the folder part.
       const QString dir = edtDatulaDir->text();
-      edtDatulaDir->setText(dir.left(dir.lastIndexOf(QLatin1Char('/')) + 1) + AccountKeys_[i]);
+      edtDatulaDir->setText(FromStored(FolderPart(ToStored(dir))) + AccountKeys_[i]);
       return;
     }
   }
@@ -383,12 +381,11 @@ void TfrmProperty::Browse(QLineEdit* edit) {
         !seam_.AskYesNo(this, Utf8("指定されたディレクトリが存在しません。作成しますか？"))) {
       continue;
     }
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(chosen->toStdString()), error);
-    if (error || !QFileInfo(*chosen).isDir()) {
+    try {
+      os::CreateFolders(chosen->toStdString());
+    } catch (const FileError& error) {
       // Back to the folder dialog, as a folder it can't make is its error.
-      seam_.ShowError(this, FromSjis(FileErrorMessage(error ? error.value() : ENOTDIR)) +
-                                QStringLiteral(": ") + *chosen);
+      seam_.ShowError(this, FromSjis(error.what()) + QStringLiteral(": ") + *chosen);
       continue;
     }
     edit->setText(*chosen);

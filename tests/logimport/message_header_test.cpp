@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "logimport/datula_writer.h"
 #include "logimport/message_header.h"
 #include "platform/file_io.h"
 #include "tests/logimport/log_fixture.h"
@@ -23,7 +24,7 @@ Written WriteBlock(const LogMessage& message, const LogRunState& state, const Se
                    std::string_view gatewayHeader = {}) {
   TempDir dir;
   {
-    OutputFile out(dir.Path("out.txt"), OpenMode::Append);
+    DatulaImportWriter out(dir.Path("out.txt"));
     WriteMessageHeader(message, state, settings, "test.example", gatewayHeader, out);
     out.Close();
   }

@@ -1,0 +1,37 @@
+// The import file that Datula reads: mbox-style "From <id@domain> date"
+// lines, RFC 822 header lines and the bodies, all in Shift_JIS as the log
+// has them, every line ended by CR LF, nothing quoted.
+#pragma once
+
+#include <string>
+
+#include "logimport/import_writer.h"
+#include "platform/file_io.h"
+
+namespace lw {
+
+class DatulaImportWriter final : public ImportWriter {
+ public:
+  explicit DatulaImportWriter(const std::string& path) : out_(path, OpenMode::Append) {}
+
+  void BeginMessage(std::string_view fromAddress, std::string_view date) override;
+  void Trace(std::string_view receivedText) override;
+  void BeginField(std::string_view name) override;
+  void Text(std::string_view piece) override { out_.Write(piece); }
+  void EndField() override { out_.Write("\r\n"); }
+  void Originator(std::string_view authorName, std::string_view fromAddress) override;
+  void Recipient(std::string_view myId, std::string_view mailDomain) override;
+  void MessageId(std::string_view name, std::string_view group, int number, std::string_view mailDomain) override;
+  void BodyType() override;
+  void GatewayHeader(std::string_view lines) override { out_.Write(lines); }
+  void EndHeader(HeaderEnd end) override;
+  void BodyLine(std::string_view line) override { out_.WriteLine(line); }
+  // A message ends where the next one's "From " line begins.
+  void EndMessage() override {}
+  void Close() override { out_.Close(); }
+
+ private:
+  OutputFile out_;
+};
+
+}  // namespace lw

@@ -1,0 +1,28 @@
+#include "logimport/import_writer.h"
+
+#include "encoding/ascii_text.h"
+#include "logimport/datula_writer.h"
+#include "logimport/standard_writer.h"
+
+namespace lw {
+
+ImportFormat ParseImportFormat(std::string_view setting) {
+  if (EqualsIgnoreAsciiCase(setting, "mbox")) return ImportFormat::Mbox;
+  if (EqualsIgnoreAsciiCase(setting, "Maildir")) return ImportFormat::Maildir;
+  return ImportFormat::Datula;
+}
+
+std::unique_ptr<ImportWriter> OpenImportWriter(ImportFormat format, const std::string& path,
+                                               std::string_view mailDomain) {
+  switch (format) {
+    case ImportFormat::Mbox:
+      return std::make_unique<StandardImportWriter>(OpenMboxStore(path), mailDomain);
+    case ImportFormat::Maildir:
+      return std::make_unique<StandardImportWriter>(OpenMaildirStore(path), mailDomain);
+    case ImportFormat::Datula:
+      break;
+  }
+  return std::make_unique<DatulaImportWriter>(path);
+}
+
+}  // namespace lw

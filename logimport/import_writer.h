@@ -1,0 +1,40 @@
+// The import file of one log conversion, in the format the settings choose.
+// The driver hands every message to it through the header synthesis and its
+// body lines; the writer owns the output file (or folder).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "logimport/header_sink.h"
+
+namespace lw {
+
+enum class ImportFormat {
+  Datula,   // the import file that Datula reads (Shift_JIS, CR LF)
+  Mbox,     // one mbox file, "mboxrd" quoting, UTF-8
+  Maildir,  // one Maildir folder, UTF-8
+};
+
+// "mbox" and "Maildir" in any letter case; anything else, the empty text
+// included, is the Datula format.
+ImportFormat ParseImportFormat(std::string_view setting);
+
+class ImportWriter : public HeaderSink {
+ public:
+  // Ends the message being written, if any: after it, the output holds that
+  // message whole. A new BeginMessage ends the one before it all the same.
+  virtual void EndMessage() = 0;
+  // Ends the last message and closes the output; throws FileError. Without
+  // Close, the destructor closes on the way out of a failure.
+  virtual void Close() = 0;
+};
+
+// Opens (appends to, or creates) the import output `path` in `format`.
+// `mailDomain` names this machine's messages where a format must invent an
+// identifier. Throws FileError.
+std::unique_ptr<ImportWriter> OpenImportWriter(ImportFormat format, const std::string& path,
+                                               std::string_view mailDomain);
+
+}  // namespace lw

@@ -1,0 +1,249 @@
+#include "logimport/mail_header_text.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace lw {
+
+namespace {
+
+// The prefix and suffix of an encoded word, and the longest word RFC 2047
+// allows.
+constexpr std::string_view kWordStart = "=?utf-8?b?";
+constexpr std::string_view kWordEnd = "?=";
+constexpr std::size_t kMaxWord = 75;
+
+bool IsAtext(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return true;
+  if (c >= 'A' && c <= 'Z') return true;
+  if (c >= '0' && c <= '9') return true;
+  return std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool IsDotAtom(std::string_view text) {
+  if (text.empty() || text.front() == '.' || text.back() == '.') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '.') {
+      if (text[i - 1] == '.') return false;
+    } else if (!IsAtext(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// How many bytes of UTF-8 from `text` fit in `budget` bytes without cutting a
+// character; at least one character when the budget holds none.
+std::size_t WholeCharacters(std::string_view text, std::size_t budget) {
+  if (text.size() <= budget) return text.size();
+  std::size_t end = budget;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  if (end > 0) return end;
+  end = 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return end;
+}
+
+// The longest piece of UTF-8 whose encoded word fits in `columns`.
+std::size_t WordBudget(std::size_t columns) {
+  const std::size_t overhead = kWordStart.size() + kWordEnd.size();
+  const std::size_t room = (columns < kMaxWord ? columns : kMaxWord);
+  if (room <= overhead + 4) return 1;
+  return (room - overhead) / 4 * 3;
+}
+
+// The text as encoded words: the first in the `firstColumns` left on the
+// current line (none when too few are left), each further one on a
+// continuation line of its own.
+std::vector<std::string> EncodedWords(std::string_view utf8, std::size_t firstColumns) {
+  std::vector<std::string> words;
+  std::size_t columns = firstColumns;
+  while (!utf8.empty()) {
+    const std::size_t take = WholeCharacters(utf8, WordBudget(columns));
+    std::string word(kWordStart);
+    AppendBase64(utf8.substr(0, take), word);
+    word.append(kWordEnd);
+    words.push_back(std::move(word));
+    utf8.remove_prefix(take);
+    columns = kFoldColumn - 1;
+  }
+  return words;
+}
+
+// Joins tokens by single blanks after "Name:", breaking the line before a
+// token that would pass the fold column.
+void AppendTokens(std::string_view name, const std::vector<std::string>& tokens, std::string& out) {
+  out.append(name).append(":");
+  std::size_t column = name.size() + 1;
+  for (const std::string& token : tokens) {
+    if (column + 1 + token.size() > kFoldColumn && column > name.size() + 1) {
+      out.append("\n");
+      column = 0;
+    }
+    out.append(" ").append(token);
+    column += 1 + token.size();
+  }
+  out.append("\n");
+}
+
+bool IsPhraseAtoms(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == ' ') {
+      if (text[i - 1] == ' ') return false;
+    } else if (!IsAtext(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string QuotedString(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+// One atom of a message identifier, made valid.
+void AppendRepairedAtoms(std::string_view text, std::string& out) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = text.find('.', start);
+    const std::string_view atom = text.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    if (atom.empty()) out += '_';
+    for (char c : atom) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (IsAtext(byte)) {
+        out += c;
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", byte);
+        out += hex;
+      }
+    }
+    if (dot == std::string_view::npos) break;
+    out += '.';
+    start = dot + 1;
+  }
+}
+
+}  // namespace
+
+bool NeedsEncodedWords(std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte >= 0x7F) return true;
+  }
+  return text.find("=?") != std::string_view::npos;
+}
+
+void AppendUnstructuredField(std::string_view name, std::string_view utf8Value, std::string& out) {
+  if (NeedsEncodedWords(utf8Value)) {
+    AppendTokens(name, EncodedWords(utf8Value, kFoldColumn - name.size() - 2), out);
+    return;
+  }
+  // Printable ASCII keeps its blanks: a long line breaks before a blank,
+  // which then opens the continuation line.
+  out.append(name).append(":");
+  std::size_t column = name.size() + 1;
+  if (!utf8Value.empty()) {
+    out.append(" ");
+    ++column;
+  }
+  while (column + utf8Value.size() > kFoldColumn) {
+    const std::size_t room = kFoldColumn - column;
+    std::size_t blank = utf8Value.rfind(' ', room);
+    if (blank == 0 || blank == std::string_view::npos) blank = utf8Value.find(' ', 1);
+    if (blank == std::string_view::npos) break;
+    out.append(utf8Value.substr(0, blank)).append("\n");
+    utf8Value.remove_prefix(blank);
+    column = 0;
+  }
+  out.append(utf8Value).append("\n");
+}
+
+void AppendMailboxField(std::string_view name, std::string_view utf8DisplayName, std::string_view addrSpec,
+                        std::string& out) {
+  std::vector<std::string> tokens;
+  if (NeedsEncodedWords(utf8DisplayName)) {
+    tokens = EncodedWords(utf8DisplayName, kFoldColumn - name.size() - 2);
+  } else if (IsPhraseAtoms(utf8DisplayName)) {
+    tokens.emplace_back(utf8DisplayName);
+  } else if (!utf8DisplayName.empty()) {
+    tokens.push_back(QuotedString(utf8DisplayName));
+  }
+  tokens.push_back("<" + std::string(addrSpec) + ">");
+  AppendTokens(name, tokens, out);
+}
+
+std::string AddrSpec(std::string_view local, std::string_view domain) {
+  std::string spec = IsDotAtom(local) ? std::string(local) : QuotedString(local);
+  if (!domain.empty()) spec.append("@").append(domain);
+  return spec;
+}
+
+std::string_view AngleContent(std::string_view address) {
+  const std::size_t open = address.find('<');
+  const std::size_t close = address.rfind('>');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return address;
+  return address.substr(open + 1, close - open - 1);
+}
+
+std::string RepairMessageId(std::string_view id, std::string_view fallbackDomain) {
+  const std::string_view inside = AngleContent(id);
+  const std::size_t at = inside.rfind('@');
+  std::string repaired = "<";
+  AppendRepairedAtoms(inside.substr(0, at), repaired);
+  repaired += '@';
+  AppendRepairedAtoms(at == std::string_view::npos ? fallbackDomain : inside.substr(at + 1), repaired);
+  repaired += '>';
+  return repaired;
+}
+
+std::string AsctimeFromMailDate(std::string_view mailDate) {
+  char day[4] = {}, month[4] = {};
+  int dayOfMonth = 0, year = 0, hour = 0, minute = 0, second = 0;
+  const std::string text(mailDate);
+  if (std::sscanf(text.c_str(), "%3s, %d %3s %d %d:%d:%d", day, &dayOfMonth, month, &year, &hour, &minute,
+                  &second) != 7) {
+    return "Thu Jan  1 00:00:00 1970";
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "%.3s %.3s %2d %02d:%02d:%02d %d", day, month, dayOfMonth, hour, minute, second,
+                year);
+  return line;
+}
+
+void AppendBase64(std::string_view bytes, std::string& out) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  if (i + 1 == bytes.size()) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += "==";
+  } else if (i + 2 == bytes.size()) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += '=';
+  }
+}
+
+}  // namespace lw

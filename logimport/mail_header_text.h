@@ -1,0 +1,51 @@
+// The text rules of standard Internet mail headers (RFC 5322, RFC 2047) for
+// the header values of the standard import formats: pure functions over
+// UTF-8 text; every header line they append ends in LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+// The longest line a header field is folded to.
+inline constexpr std::size_t kFoldColumn = 78;
+
+// True when the text cannot stand in a header as it is: bytes outside
+// printable ASCII (TAB aside), or "=?", which a reader would take for the
+// start of an encoded word.
+bool NeedsEncodedWords(std::string_view text);
+
+// "Name: value" for a field of free text: printable ASCII folded at the
+// blanks, anything else as UTF-8 "B" encoded words, one to a line.
+void AppendUnstructuredField(std::string_view name, std::string_view utf8Value, std::string& out);
+
+// "Name: display name <addr-spec>": the display name as atoms, a quoted
+// string, or encoded words, whichever it needs; no display name when empty.
+void AppendMailboxField(std::string_view name, std::string_view utf8DisplayName, std::string_view addrSpec,
+                        std::string& out);
+
+// "local@domain" with the local part quoted when it is no dot-atom; an
+// empty domain gives the local part alone.
+std::string AddrSpec(std::string_view local, std::string_view domain);
+
+// The part between "<" and ">" of "<id@domain>" (the whole text when it has
+// no brackets).
+std::string_view AngleContent(std::string_view address);
+
+// A message identifier "<left@right>" that RFC 5322 accepts, from one that
+// may not be: every byte that is no atom text becomes "%" and two hex
+// digits, an empty atom becomes "_", a missing right side becomes
+// `fallbackDomain`. A valid dot-atom identifier comes back unchanged, so the
+// same rule applied wherever an identifier appears keeps references intact.
+std::string RepairMessageId(std::string_view id, std::string_view fallbackDomain);
+
+// "Tue May 12 21:34:00 1998" (the form of an mbox "From " line) from a mail
+// date "Tue, 12 May 1998 21:34:00 +0900"; the start of 1970 when the date
+// cannot be read.
+std::string AsctimeFromMailDate(std::string_view mailDate);
+
+// The standard base64 alphabet with padding.
+void AppendBase64(std::string_view bytes, std::string& out);
+
+}  // namespace lw

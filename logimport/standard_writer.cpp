@@ -1,0 +1,286 @@
+#include "logimport/standard_writer.h"
+
+#include <vector>
+
+#include "encoding/ascii_text.h"
+#include "logimport/mail_header_text.h"
+#include "platform/maildir.h"
+
+namespace lw {
+
+namespace {
+
+constexpr std::string_view kBodyType =
+    "MIME-Version: 1.0\n"
+    "Content-Type: text/plain; charset=utf-8\n"
+    "Content-Transfer-Encoding: 8bit\n";
+
+// A "From " separator line, possibly quoted already: ">" any number of
+// times, then "From ".
+bool LooksLikeSeparator(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == '>') ++i;
+  return line.substr(i, 5) == "From ";
+}
+
+// "MAILER-DAEMON" stands in for an address that cannot stand in a "From "
+// line (empty, or with blanks in it).
+std::string SeparatorAddress(std::string_view fromAddress) {
+  const std::string_view address = AngleContent(fromAddress);
+  if (address.empty() || address.find_first_of(" \t") != std::string_view::npos) return "MAILER-DAEMON";
+  return std::string(address);
+}
+
+// The fields the standard header writes itself, whatever the gateway
+// header says: one subject, and the body's type as this writer encodes it.
+bool IsReplacedGatewayField(std::string_view name) {
+  return EqualsIgnoreAsciiCase(name, "Subject") || EqualsIgnoreAsciiCase(name, "MIME-Version") ||
+         (name.size() >= 8 && EqualsIgnoreAsciiCase(name.substr(0, 8), "Content-"));
+}
+
+bool IsAddressField(std::string_view name) {
+  for (std::string_view field : {"From", "To", "Cc", "Bcc", "Reply-To", "Sender"}) {
+    if (EqualsIgnoreAsciiCase(name, field)) return true;
+  }
+  return false;
+}
+
+bool IsFieldName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (c <= ' ' || c >= 0x7F || c == ':') return false;
+  }
+  return true;
+}
+
+// Every "<...>" of a field that lists identifiers.
+std::vector<std::string_view> IdentifiersIn(std::string_view value) {
+  std::vector<std::string_view> ids;
+  std::size_t open;
+  while ((open = value.find('<')) != std::string_view::npos) {
+    const std::size_t close = value.find('>', open);
+    if (close == std::string_view::npos) break;
+    ids.push_back(value.substr(open, close - open + 1));
+    value.remove_prefix(close + 1);
+  }
+  return ids;
+}
+
+class MboxStore final : public MessageStore {
+ public:
+  explicit MboxStore(const std::string& path) : out_(path, OpenMode::Append) {
+    out_.Write(LineEndsLacking(path));
+  }
+
+  OutputFile& Open(std::string_view separatorAddress, std::string_view asctimeDate) override {
+    // Every message before this one ended with its empty line: a write that
+    // fails inside this one cuts the file back to here.
+    out_.MarkBoundary();
+    out_.Write("From ");
+    out_.Write(separatorAddress);
+    out_.Write(" ");
+    out_.Write(asctimeDate);
+    out_.Write("\n");
+    return out_;
+  }
+  bool QuotesFromLines() const override { return true; }
+  void Finish() override { out_.Write("\n"); }
+  void Close() override { out_.Close(); }
+
+ private:
+  // A message in an mbox file ends with an empty line; a file cut short by
+  // an earlier failure gets what it lacks, so the next "From " line starts
+  // a message of its own.
+  static std::string_view LineEndsLacking(const std::string& path) {
+    if (!FileExists(path)) return {};
+    FileHandle file = OpenForReading(path);
+    const std::uint64_t size = FileSize(file);
+    if (size == 0) return {};
+    const std::string tail = ReadAt(file, size >= 2 ? size - 2 : 0, 2);
+    file.close();
+    if (tail.size() == 2 && tail == "\n\n") return {};
+    if (tail.back() == '\n') return "\n";
+    return "\n\n";
+  }
+
+  OutputFile out_;
+};
+
+class MaildirStore final : public MessageStore {
+ public:
+  explicit MaildirStore(const std::string& path) : folder_(path) {}
+
+  OutputFile& Open(std::string_view, std::string_view) override { return folder_.Begin(); }
+  bool QuotesFromLines() const override { return false; }
+  void Finish() override { folder_.Deliver(); }
+  void Close() override {}
+
+ private:
+  MaildirFolder folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path) { return std::make_unique<MboxStore>(path); }
+
+std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path) {
+  return std::make_unique<MaildirStore>(path);
+}
+
+StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain)
+    : store_(std::move(store)), mailDomain_(mailDomain) {}
+
+StandardImportWriter::~StandardImportWriter() = default;
+
+std::string StandardImportWriter::Utf8(std::string_view sjis) const {
+  std::string text;
+  decoder_.Append(sjis, text);
+  return text;
+}
+
+void StandardImportWriter::BeginMessage(std::string_view fromAddress, std::string_view date) {
+  EndMessage();
+  inMessage_ = true;
+  separatorAddress_ = SeparatorAddress(fromAddress);
+  date_.assign(date);
+  header_.clear();
+  seen_ = Seen{};
+}
+
+void StandardImportWriter::Trace(std::string_view receivedText) {
+  AppendUnstructuredField("Received", Utf8(receivedText), header_);
+}
+
+void StandardImportWriter::BeginField(std::string_view name) {
+  fieldName_.assign(name);
+  fieldValue_.clear();
+}
+
+void StandardImportWriter::EndField() {
+  if (EqualsIgnoreAsciiCase(fieldName_, "Date")) seen_.date = true;
+  AppendUnstructuredField(fieldName_, Utf8(fieldValue_), header_);
+}
+
+void StandardImportWriter::Originator(std::string_view authorName, std::string_view fromAddress) {
+  const std::string_view address = AngleContent(fromAddress);
+  const std::size_t at = address.rfind('@');
+  const std::string spec = at == std::string_view::npos
+                               ? AddrSpec(address, mailDomain_)
+                               : AddrSpec(address.substr(0, at), address.substr(at + 1));
+  AppendMailboxField("From", Utf8(authorName), spec, header_);
+  seen_.from = true;
+}
+
+void StandardImportWriter::Recipient(std::string_view myId, std::string_view mailDomain) {
+  if (myId.empty()) {
+    // Nobody to name: the empty group says so in a valid way.
+    header_.append("To: undisclosed-recipients:;\n");
+    return;
+  }
+  header_.append("To: ").append(AddrSpec(Utf8(myId), mailDomain)).append("\n");
+}
+
+void StandardImportWriter::MessageId(std::string_view name, std::string_view group, int number,
+                                     std::string_view mailDomain) {
+  std::string id = "<";
+  id.append(group).append(".").append(std::to_string(number)).append("@").append(mailDomain).append(">");
+  header_.append(name).append(": ").append(RepairMessageId(id, mailDomain_)).append("\n");
+  if (EqualsIgnoreAsciiCase(name, "Message-Id")) seen_.messageId = true;
+}
+
+void StandardImportWriter::BodyType() { header_.append(kBodyType); }
+
+void StandardImportWriter::GatewayHeader(std::string_view lines) {
+  // Unfolds the copied header into its fields; a line that is neither a
+  // field nor a continuation is no header at all and is left out.
+  std::string name;
+  std::string value;
+  bool open = false;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find("\r\n");
+    const std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
+    if (line.empty()) break;
+    if ((line.front() == ' ' || line.front() == '\t') && open) {
+      value.append(line);
+      continue;
+    }
+    if (open) GatewayField(name, value);
+    const std::size_t colon = line.find(':');
+    open = colon != std::string_view::npos && IsFieldName(line.substr(0, colon));
+    if (open) {
+      name.assign(line.substr(0, colon));
+      value.assign(Trim(line.substr(colon + 1)));
+    }
+  }
+  if (open) GatewayField(name, value);
+}
+
+void StandardImportWriter::GatewayField(std::string_view name, std::string_view value) {
+  if (IsReplacedGatewayField(name)) return;
+  if (EqualsIgnoreAsciiCase(name, "Message-Id")) {
+    header_.append("Message-Id: ").append(RepairMessageId(value, mailDomain_)).append("\n");
+    seen_.messageId = true;
+    return;
+  }
+  if (EqualsIgnoreAsciiCase(name, "In-Reply-To") || EqualsIgnoreAsciiCase(name, "References")) {
+    std::string ids;
+    for (std::string_view id : IdentifiersIn(value)) {
+      if (!ids.empty()) ids += ' ';
+      ids += RepairMessageId(id, mailDomain_);
+    }
+    if (!ids.empty()) AppendUnstructuredField(name, ids, header_);
+    return;
+  }
+  if (EqualsIgnoreAsciiCase(name, "Date")) seen_.date = true;
+  if (EqualsIgnoreAsciiCase(name, "From")) seen_.from = true;
+  const std::string text = Utf8(value);
+  const std::size_t open = text.rfind('<');
+  if (IsAddressField(name) && NeedsEncodedWords(text) && open != std::string::npos && text.back() == '>') {
+    // "display name <address>": only the name needs encoding.
+    std::string_view display = Trim(std::string_view(text).substr(0, open));
+    if (display.size() >= 2 && display.front() == '"' && display.back() == '"') {
+      display = display.substr(1, display.size() - 2);
+    }
+    AppendMailboxField(name, display, AngleContent(std::string_view(text).substr(open)), header_);
+    return;
+  }
+  AppendUnstructuredField(name, text, header_);
+}
+
+void StandardImportWriter::EndHeader(HeaderEnd) {
+  // Whatever the log lacks, a standard message has: a date, a sender and an
+  // identifier of its own.
+  if (!seen_.date) AppendUnstructuredField("Date", date_, header_);
+  if (!seen_.from) AppendMailboxField("From", {}, separatorAddress_, header_);
+  if (!seen_.messageId) {
+    header_.append("Message-Id: <").append(UniqueDeliveryTag()).append(".logwright@").append(mailDomain_);
+    header_.append(">\n");
+  }
+  // A standard message always has its empty line between header and body.
+  header_.append("\n");
+  body_ = &store_->Open(separatorAddress_, AsctimeFromMailDate(date_));
+  body_->Write(header_);
+}
+
+void StandardImportWriter::BodyLine(std::string_view line) {
+  line_.clear();
+  if (store_->QuotesFromLines() && LooksLikeSeparator(line)) line_ += '>';
+  decoder_.Append(line, line_);
+  line_ += '\n';
+  body_->Write(line_);
+}
+
+void StandardImportWriter::EndMessage() {
+  if (!inMessage_) return;
+  inMessage_ = false;
+  body_ = nullptr;
+  store_->Finish();
+}
+
+void StandardImportWriter::Close() {
+  EndMessage();
+  store_->Close();
+}
+
+}  // namespace lw

@@ -1,0 +1,85 @@
+// The standard import formats: every message of the log as an Internet
+// message that any mail reader opens: UTF-8 text in 8 bits, header values
+// that are not ASCII as RFC 2047 words, valid and unique identifiers, lines
+// ended by LF. Where the messages go is a MessageStore's business: one mbox
+// file, or one Maildir folder.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "logimport/import_writer.h"
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+
+namespace lw {
+
+// Where standard messages go, one after another.
+class MessageStore {
+ public:
+  virtual ~MessageStore() = default;
+  // Opens a message, writing whatever separates it from the one before;
+  // returns the file its header and body go into.
+  virtual OutputFile& Open(std::string_view separatorAddress, std::string_view asctimeDate) = 0;
+  // The body line needs quoting so that it cannot pass for a separator.
+  virtual bool QuotesFromLines() const = 0;
+  // After the message's last line: the message is complete in the store.
+  virtual void Finish() = 0;
+  // After the last message; throws FileError.
+  virtual void Close() = 0;
+};
+
+// One mbox file ("mboxrd"): appended to, each message opened by
+// "From <address> <asctime date>" and closed by an empty line; a file that
+// did not end with a complete message gets the line ends it lacks first.
+std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path);
+// One Maildir folder, created with cur/, new/ and tmp/ when missing; each
+// message is delivered into new/ once complete.
+std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path);
+
+class StandardImportWriter final : public ImportWriter {
+ public:
+  StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain);
+  ~StandardImportWriter() override;
+
+  void BeginMessage(std::string_view fromAddress, std::string_view date) override;
+  void Trace(std::string_view receivedText) override;
+  void BeginField(std::string_view name) override;
+  void Text(std::string_view piece) override { fieldValue_.append(piece); }
+  void EndField() override;
+  void Originator(std::string_view authorName, std::string_view fromAddress) override;
+  void Recipient(std::string_view myId, std::string_view mailDomain) override;
+  void MessageId(std::string_view name, std::string_view group, int number, std::string_view mailDomain) override;
+  void BodyType() override;
+  void GatewayHeader(std::string_view lines) override;
+  void EndHeader(HeaderEnd end) override;
+  void BodyLine(std::string_view line) override;
+  void EndMessage() override;
+  void Close() override;
+
+ private:
+  // Which fields a header must have once, and whether this one has them.
+  struct Seen {
+    bool date = false;
+    bool from = false;
+    bool messageId = false;
+  };
+
+  std::string Utf8(std::string_view sjis) const;
+  void GatewayField(std::string_view name, std::string_view value);
+
+  std::unique_ptr<MessageStore> store_;
+  std::string mailDomain_;
+  Cp932Decoder decoder_;
+  OutputFile* body_ = nullptr;  // the open message's file, once its header is out
+  bool inMessage_ = false;
+  std::string separatorAddress_;
+  std::string date_;
+  std::string header_;
+  std::string fieldName_;
+  std::string fieldValue_;
+  std::string line_;
+  Seen seen_;
+};
+
+}  // namespace lw

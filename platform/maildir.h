@@ -1,0 +1,52 @@
+// Delivery into a Maildir: a folder with cur/, new/ and tmp/, where each
+// message is one file that is written whole in tmp/, forced to the disk and
+// only then renamed into new/, so a reader never sees half a message.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/file_io.h"
+
+namespace lw {
+
+// A name that no other delivery on this machine gives: the time in seconds
+// and microseconds, the process id and a counter of this process, as
+// "1718000000.M123456P4242Q7". Used for Maildir file names and for message
+// identifiers that must be unique.
+std::string UniqueDeliveryTag();
+
+// This machine's name as it may stand in a Maildir file name ("/" and ":"
+// written as \057 and \072); "localhost" when the system does not say.
+std::string MaildirHostName();
+
+class MaildirFolder {
+ public:
+  // Creates the folder and its cur/, new/ and tmp/ when missing; throws
+  // FileError (a file in the folder's place is an error).
+  explicit MaildirFolder(std::string folder);
+  MaildirFolder(const MaildirFolder&) = delete;
+  MaildirFolder& operator=(const MaildirFolder&) = delete;
+  // Removes the file of a message that was begun and never delivered.
+  ~MaildirFolder();
+
+  // Starts a message: a new file in tmp/ under a unique name. Throws
+  // FileError; a message already begun is abandoned first.
+  OutputFile& Begin();
+  // Forces the message to the disk and renames it into new/. Throws
+  // FileError; the temporary file is removed on failure.
+  void Deliver();
+  // Closes and removes the message begun, if any; never throws.
+  void Abandon() noexcept;
+
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  std::string host_;
+  std::string name_;  // the message being written, "" when none
+  std::unique_ptr<OutputFile> file_;
+  bool delivered_ = false;
+};
+
+}  // namespace lw

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The Windows part of the tests: cross-builds logwright-cli.exe and the core's
+# Windows tests with MinGW-w64 and runs them under Wine, in a fresh Wine
+# prefix with a Japanese locale (so that Windows' ANSI code page is 932, as
+# on a Japanese Windows). The end-to-end test compares the .exe's output with
+# that of the Linux program in LINUX_BUILD (default build/release).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+linux_build=${1:-build/release}
+dir=build/windows
+start=$(date +%s)
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake --build "$dir" -j "$(nproc)"
+cp "$dir/cli/logwright-cli.exe" "$dir/"
+
+# Wine takes its code page from the locale: the system's ja_JP.UTF-8 when it
+# has one, else one compiled into the build folder.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  export LOCPATH="$PWD/$dir/locale"
+  if [ ! -d "$LOCPATH/ja_JP.UTF-8" ]; then
+    mkdir -p "$LOCPATH"
+    localedef -i ja_JP -f UTF-8 "$LOCPATH/ja_JP.UTF-8"
+  fi
+fi
+export LANG=ja_JP.UTF-8
+export WINEPREFIX="$PWD/$dir/wineprefix" WINEARCH=win64 WINEDEBUG=-all
+
+rm -rf "$WINEPREFIX"
+# No Mono or Gecko: console programs need neither, and nothing is fetched.
+WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1
+booted=$(date +%s)
+# One server for every run: a server that each run started would hold the
+# test's output pipes open until it lingered out.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+ctest --test-dir "$dir" --output-on-failure
+python3 tests/windows/wine_e2e_test.py "$linux_build/cli/logwright-cli" "$dir/cli/logwright-cli.exe" .
+
+end=$(date +%s)
+echo "Windows part: $((end - start)) s in all ($((booted - start)) s build and fresh prefix, $((end - booted)) s tests under Wine)"

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""End to end under Wine: logwright-cli.exe, with Windows' own registry,
+converts the sample log and the worked posting example into files that are
+byte for byte those of the Linux program; settings set with `wine reg add`
+take effect; a mailbox named by a Z:\\ path is posted and its index marked
+in one atomic replacement; a REG_DWORD setting is the type error; the ini
+file is found beside the program.
+
+Usage: wine_e2e_test.py LINUX_CLI WINDOWS_CLI SOURCE_DIR
+Needs WINEPREFIX (a prefix of its own) and a locale whose ANSI code page is
+932 under Wine (LANG=ja_JP.UTF-8)."""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+linux_cli, windows_cli, source = sys.argv[1], sys.argv[2], pathlib.Path(sys.argv[3])
+SETTINGS = r"HKCU\Software\Kestrel\logwright\Settings"
+
+failures = 0
+
+
+def check(condition, what):
+    global failures
+    if not condition:
+        failures += 1
+        print("FAIL:", what)
+
+
+def wine_path(path):
+    """The Z: drive path Wine gives a Linux path."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def wine(*args, stdin=b""):
+    return subprocess.run(["wine", *args], input=stdin, capture_output=True, timeout=120)
+
+
+def reg(*args):
+    result = wine("reg", *args)
+    assert result.returncode == 0 or args[0] == "delete", result.stderr
+
+
+def run_windows(cli, *args, stdin=b""):
+    return wine(cli, *args, stdin=stdin)
+
+
+def run_linux(store, *args, stdin=b""):
+    return subprocess.run([linux_cli, "--registry", str(store), *args], input=stdin, capture_output=True, timeout=60)
+
+
+def reset_registry():
+    reg("delete", r"HKCU\Software\Kestrel", "/f")
+
+
+SEPARATOR = b"*" * 74
+EXPORT = (b"Subject: Re: question\r\nIn-Reply-To: <Nifty.FABC.3.12@niftyserve.or.jp>\r\n\r\nThank you.\r\n" +
+          SEPARATOR + b"\r\nSubject: hello\r\n\r\nFirst line\r\nSecond line\r\n")
+UPLOAD = (b"FABC,3\r\nRE:12\r\nSUB:Re: question\r\nThank you.\r\n/POST\r\n"
+          b"FXYZ,5\r\nSUB:hello\r\nFirst line\r\nSecond line\r\n/POST\r\n")
+
+
+def index_line(flags, block, subject, reply, size):
+    return f"{flags}\t{block}\t\t\t{subject}\t\t\t\t{reply}\t\t\t\t\t\t{size}\r\n".encode()
+
+
+def write_account(folder, name):
+    reply = b"H: r\r\n\r\nreply text\r\nEND"
+    fresh = b"H: n\r\n\r\nnew text\r\nEND"
+    folder.mkdir(parents=True)
+    (folder / f"{name}.mbx").write_bytes(reply.ljust(512, b"\0") + fresh)
+    index = (index_line("0090", 0, "a reply", "<Nifty.fabc.3.12@niftyserve.or.jp>", len(reply)) +
+             index_line("0081", 0, "sent earlier", "", len(reply)) +
+             index_line("0090", 1, "a new one", "", len(fresh)))
+    (folder / f"{name}.idx").write_bytes(index)
+    return index
+
+
+with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
+    scratch = pathlib.Path(scratch_name)
+    # The program in a folder of its own, so that an ini file can lie beside it.
+    bin_dir = scratch / "bin"
+    bin_dir.mkdir()
+    exe = bin_dir / "logwright-cli.exe"
+    shutil.copy(windows_cli, exe)
+    store = scratch / "linux.reg"
+
+    # 1. The sample log, with every setting at its default: the same bytes.
+    reset_registry()
+    for side in ("linux", "windows"):
+        (scratch / side).mkdir()
+        shutil.copy(source / "samples/session.log", scratch / side / "session.log")
+    linux = run_linux(store, str(scratch / "linux/session.log"))
+    windows = run_windows(exe, wine_path(scratch / "windows/session.log"))
+    check(linux.returncode == 0 and windows.returncode == 0,
+          f"log import: exit {linux.returncode}/{windows.returncode} {windows.stderr.decode(errors='replace')}")
+    linux_out = (scratch / "linux/session.txt").read_bytes()
+    windows_out = (scratch / "windows/session.txt").read_bytes() if (scratch / "windows/session.txt").exists() else b""
+    check(linux_out == windows_out and len(linux_out) > 1000, "log import: import files differ")
+    # The status lines are the same but for the paths in them.
+    check(windows.stdout.replace(wine_path(scratch / "windows").encode(), b"DIR").replace(b"\\", b"/") ==
+          linux.stdout.replace(str(scratch / "linux").encode(), b"DIR"), "log import: status lines differ")
+    check(("入力: " + wine_path(scratch / "windows/session.log")).encode() in windows.stdout,
+          "log import: no input line in UTF-8")
+
+    # 2. The worked posting example, the new message answered on stdin.
+    for side in ("linux", "windows"):
+        (scratch / side / "export.dat").write_bytes(EXPORT)
+    linux = run_linux(store, str(scratch / "linux/export.dat"), stdin=b"fxyz,5\n")
+    windows = run_windows(exe, wine_path(scratch / "windows/export.dat"), stdin=b"fxyz,5\r\n")
+    check(windows.returncode == 0, f"posting: exit {windows.returncode} {windows.stderr.decode(errors='replace')}")
+    check((scratch / "linux/export.txt").read_bytes() == UPLOAD, "posting: the Linux upload file is not the example")
+    windows_upload = scratch / "windows/export.txt"
+    check(windows_upload.exists() and windows_upload.read_bytes() == UPLOAD, "posting: upload files differ")
+
+    # 3. Settings from `wine reg add` take effect: ImpExt, UpDir, RWdraft and
+    # DatulaDir, the mailbox posted through Z:\ paths.
+    index = write_account(scratch / "account", "draft")
+    (scratch / "up").mkdir()
+    for name, value in (("ImpExt", ".imp"), ("UpDir", wine_path(scratch / "up")), ("RWoutbox", "0"),
+                        ("RWdraft", "1"), ("DatulaDir", wine_path(scratch / "account"))):
+        reg("add", SETTINGS, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
+    windows = run_windows(exe, wine_path(scratch / "windows/session.log"))
+    check(windows.returncode == 0 and (scratch / "windows/session.imp").read_bytes() == linux_out,
+          "ImpExt from the registry was not used")
+    windows = run_windows(exe, stdin=b"fxyz,7\r\n")
+    check(windows.returncode == 0, f"mailbox: exit {windows.returncode} {windows.stderr.decode(errors='replace')}")
+    check((scratch / "up/draft.txt").exists() and (scratch / "up/draft.txt").read_bytes() ==
+          b"FABC,3\r\nRE:12\r\nSUB:a reply\r\nreply text\r\n/POST\r\nFXYZ,7\r\nSUB:a new one\r\nnew text\r\n/POST\r\n",
+          "mailbox: upload file in UpDir")
+    marked = index.replace(b"0090\t", b"0081\t")
+    check((scratch / "account/draft.idx").read_bytes() == marked, "mailbox: index not marked")
+    check(not (scratch / "account/draft.$$$").exists(), "mailbox: temporary index left behind")
+    check(("入力: " + wine_path(scratch / "account") + "\\draft.mbx").encode() in windows.stdout,
+          "mailbox: path not joined with a backslash")
+
+    # 4. The ini file beside the program.
+    (bin_dir / "logwright.ini").write_bytes(b"[Options]\r\nPostFormat=%Subject%%n%\r\n")
+    (scratch / "windows/export.txt").unlink()
+    windows = run_windows(exe, wine_path(scratch / "windows/export.dat"), stdin=b"fxyz,5\r\n")
+    check(windows.returncode == 0 and (scratch / "up/export.txt").read_bytes() == b"Re: question\r\nhello\r\n",
+          "the ini file beside the program was not read")
+
+    # 5. A number type where a string belongs: the type error, nothing done.
+    reg("add", SETTINGS, "/v", "RWdraft", "/t", "REG_DWORD", "/d", "1", "/f")
+    windows = run_windows(exe)
+    check(windows.returncode == 1, f"type error: exit {windows.returncode}")
+    check("'RWdraft' のデータ型が不正です".encode() in windows.stderr,
+          f"type error: {windows.stderr.decode(errors='replace')}")
+    reset_registry()
+
+if failures:
+    print(f"{failures} check(s) failed")
+    sys.exit(1)
+print("wine end-to-end: all checks passed")
