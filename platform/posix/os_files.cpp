@@ -200,8 +200,13 @@ NativeFile CreateUniqueFile(const std::string& folder, std::string_view stem, co
   if (::stat(model.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // Read once (and so never by two threads at once): reading the umask
+    // means setting it for a moment.
+    static const mode_t mask = [] {
+      const mode_t current = ::umask(0);
+      ::umask(current);
+      return current;
+    }();
     mode = 0666 & ~mask;
   }
   if (::fchmod(fd, mode) != 0) {
