@@ -149,6 +149,24 @@ class MainWindowTest : public QObject {
     QVERIFY(start->isEnabled());
   }
 
+  // A waiting entry whose stored message is not whole yet stays waiting,
+  // and a message box after the run says how many were left.
+  void unreadableMailboxEntryStaysWaitingAndIsTold() {
+    Prepare({});
+    const std::string folder = dir_->Path("account");
+    registry_ = dir_->Write("registry.reg", RegistryText({RegistryKey{kSettingsKey, {Value("DatulaDir", folder)}}}));
+    const std::string index = "0090\t0\t\t\tnot whole yet\t\t\t\t\t\t\t\t\t\t2\r\n";
+    dir_->Write("account/sent.mbx", "H: x\r\n");
+    dir_->Write("account/sent.idx", index);
+    Start({});
+    form_->btnStart->click();
+    QCOMPARE(StatusLines(*form_).last(), Line(sjis::kStatusDone));
+    QCOMPARE(TempDir::ReadFile(folder + "/sent.idx"), index);
+    std::string expected(sjis::kMsgUnreadableLeftWaiting);
+    expected.replace(expected.find("%d"), 2, "1");
+    QCOMPARE(seam_.errors, (QStringList{FromSjis(expected)}));
+  }
+
   void commandLineWaitsWithoutConvertNow() {
     Prepare({Value("QuitWhenDone", "1")});
     const std::string log = CopySampleLog(*dir_, "a.log");
