@@ -14,6 +14,9 @@ echo
 echo "== Log import of a 1 GB log against cp and cat"
 python3 bench/log_import_bench.py "$cli"
 echo
+echo "== Log import as an mbox file against the Datula import, 256 MB log"
+python3 bench/mbox_import_bench.py "$cli"
+echo
 echo "== Posting a 100 MB EUC-JP and ISO-2022-JP mailbox body against iconv and nkf (whole processes)"
 python3 bench/posting_convert_bench.py "$cli"
 echo

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "encoding/ascii_text.h"
 #include "encoding/sjis_literals.h"
 #include "run/errors.h"
 
@@ -19,13 +20,6 @@ constexpr std::array<unsigned char, 256> MakeBase64Values() {
   return values;
 }
 constexpr std::array<unsigned char, 256> kBase64Values = MakeBase64Values();
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -95,12 +89,12 @@ std::string DecodeQ(std::string_view text) {
       // The message quotes what stood after the "=": two characters, or as
       // many as the text still has.
       std::string_view digits = text.substr(i + 1, 2);
-      int high = digits.size() >= 1 ? HexValue(digits[0]) : -1;
-      int low = digits.size() == 2 ? HexValue(digits[1]) : -1;
+      int high = digits.size() >= 1 ? HexDigitValue(digits[0]) : -1;
+      int low = digits.size() == 2 ? HexDigitValue(digits[1]) : -1;
       if (high < 0 || (digits.size() == 2 && low < 0)) {
         std::string quoted = "$";
         quoted.append(digits);
-        ThrowConversionError(sjis::kErrNotInteger, quoted);
+        ThrowNotNumberOrDate(sjis::kErrNotInteger, quoted);
       }
       result.push_back(static_cast<char>(digits.size() == 2 ? high * 16 + low : high));
       i += 1 + digits.size();

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.References = switches & 32;
   try {
     ConvertLog(r.context);
-  } catch (const ConversionError&) {
+  } catch (const NotNumberOrDateError&) {
     // An unreadable date ends the run; what was written must still hold.
   }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "encoding/ascii_text.h"
 #include "posting/convert_mailbox.h"
 #include "run/errors.h"
 #include "support.h"
@@ -25,13 +26,6 @@ std::vector<std::string> FaithfulLines(std::string_view bytes) {
   return lines;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The flags of a waiting entry, or -1.
 int WaitingFlags(const std::string& line) {
   std::size_t tab = line.find('\t');
@@ -39,7 +33,7 @@ int WaitingFlags(const std::string& line) {
   if (field.size() != 4) return -1;
   int value = 0;
   for (char c : field) {
-    int digit = HexValue(c);
+    int digit = lw::HexDigitValue(c);
     if (digit < 0) return -1;
     value = value * 16 + digit;
   }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     std::string out = lw::DecodeMimeHeader(input);
     lw::fuzz::Check(out.size() <= input.size(), "decoding grew the value");
-  } catch (const lw::ConversionError&) {
+  } catch (const lw::NotNumberOrDateError&) {
   }
   return 0;
 }

@@ -93,7 +93,7 @@ void ParseRoomHeader(std::string_view line, LogRunState& state) {
   const long long p = static_cast<long long>(at) + 1;
 
   state.CurrentRoomNumber = ParseDecimal(CopyBytes(line, p + 4, 2)).value_or(0);
-  state.CurrentRoomName.assign(Trim(CopyBytes(line, p + 8, n - p - 18)));
+  state.CurrentRoomName.assign(TrimSpaceAndControls(CopyBytes(line, p + 8, n - p - 18)));
   if (p > 3) {
     long long position = 3;
     state.CurrentForum.assign(NextWord(' ', line, position));
@@ -130,8 +130,8 @@ bool ParseForumHeader(std::string_view line1, std::string_view line2, std::strin
 
   std::string_view userId = NextWord(' ', line1, position);
   AssignMailAddress(message.FromAddress, userId, mailDomain);
-  message.AuthorName.assign(Trim(CopyBytes(line1, position, 39 - position)));
-  message.Subject.assign(Trim(CopyBytes(line1, 39, 80)));
+  message.AuthorName.assign(TrimSpaceAndControls(CopyBytes(line1, position, 39 - position)));
+  message.Subject.assign(TrimSpaceAndControls(CopyBytes(line1, 39, 80)));
 
   long long position2 = 5;
   std::string_view date = NextWord(' ', line2, position2);
@@ -164,7 +164,7 @@ bool ParseMailHeader(std::string_view line1, std::string_view line2, std::string
                      LogMessage& message) {
   long long position = 1;
   if (ParseDecimal(NextWord(' ', line1, position)).value_or(0) <= 0) return false;
-  message.AuthorName.assign(Trim(CopyBytes(line1, position, 22 - position)));
+  message.AuthorName.assign(TrimSpaceAndControls(CopyBytes(line1, position, 22 - position)));
 
   position = 22;
   std::string_view userId = NextWord(' ', line1, position);
@@ -175,7 +175,7 @@ bool ParseMailHeader(std::string_view line1, std::string_view line2, std::string
 
   const std::size_t mark = line2.find(sjis::kSubjectMark);
   if (mark == std::string_view::npos) return false;
-  message.Subject.assign(Trim(CopyBytes(line2, static_cast<long long>(mark + sjis::kSubjectMark.size()) + 1, 80)));
+  message.Subject.assign(TrimSpaceAndControls(CopyBytes(line2, static_cast<long long>(mark + sjis::kSubjectMark.size()) + 1, 80)));
   message.ReplyToNumber = 0;
   return true;
 }

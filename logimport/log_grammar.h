@@ -52,7 +52,7 @@ std::string ParsePatioOwner(std::string_view line, std::string_view currentOwner
 bool IsRoomHeader(std::string_view line);
 
 // Sets CurrentForum, CurrentRoomNumber, CurrentRoomName and ReceivedText of
-// `state` (reading its PatioOwner). Throws ConversionError when the date at
+// `state` (reading its PatioOwner). Throws NotNumberOrDateError when the date at
 // the end of the line cannot be read.
 void ParseRoomHeader(std::string_view line, LogRunState& state);
 
@@ -61,7 +61,7 @@ void ParseRoomHeader(std::string_view line, LogRunState& state);
 bool IsForumHeader(std::string_view line);
 
 // Fills `message` from a forum header and the line after it; false when the
-// lines are not a message header. Throws ConversionError when the date or
+// lines are not a message header. Throws NotNumberOrDateError when the date or
 // time cannot be read.
 bool ParseForumHeader(std::string_view line1, std::string_view line2, std::string_view mailDomain,
                       LogMessage& message);
@@ -72,7 +72,7 @@ bool IsMailHeader(std::string_view line);
 
 // Fills `message` from a mail header and the line after it (which carries
 // "題名：" and the subject); false when they are not a mail header. Leaves
-// MessageNumber alone. Throws ConversionError when the date or time cannot be
+// MessageNumber alone. Throws NotNumberOrDateError when the date or time cannot be
 // read.
 bool ParseMailHeader(std::string_view line1, std::string_view line2, std::string_view mailDomain,
                      LogMessage& message);

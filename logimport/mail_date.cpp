@@ -41,7 +41,7 @@ void AppendTwoDigits(std::string& out, int value) {
 std::string_view CenturyOf(std::string_view date) {
   std::string_view yearBytes = CopyBytes(date, 1, 2);
   std::optional<int> year = ParseDecimal(yearBytes);
-  if (!year) ThrowConversionError(sjis::kErrNotInteger, yearBytes);
+  if (!year) ThrowNotNumberOrDate(sjis::kErrNotInteger, yearBytes);
   return *year > 70 ? "19" : "20";
 }
 
@@ -64,9 +64,9 @@ std::optional<MailDateTime> ReadDate(std::string_view text) {
   if (!year || !month || !day) return std::nullopt;
   if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month)) return std::nullopt;
   MailDateTime when;
-  when.Year = *year;
-  when.Month = *month;
-  when.Day = *day;
+  when.year = *year;
+  when.month = *month;
+  when.day = *day;
   return when;
 }
 
@@ -89,9 +89,9 @@ std::optional<MailDateTime> ReadDateTime(std::string_view text) {
     second = ReadField(time.substr(colon2 + 1), 2);
   }
   if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-  when->Hour = *hour;
-  when->Minute = *minute;
-  when->Second = *second;
+  when->hour = *hour;
+  when->minute = *minute;
+  when->second = *second;
   return when;
 }
 
@@ -121,27 +121,27 @@ std::string FormatMailDate(const MailDateTime& when) {
 
 void FormatMailDate(const MailDateTime& when, std::string& out) {
   out.clear();
-  out.append(DayName(DayOfWeek(when.Year, when.Month, when.Day)));
+  out.append(DayName(DayOfWeek(when.year, when.month, when.day)));
   out.append(", ");
-  AppendTwoDigits(out, when.Day);
+  AppendTwoDigits(out, when.day);
   out.push_back(' ');
-  out.append(MonthName(when.Month));
+  out.append(MonthName(when.month));
   out.push_back(' ');
-  AppendTwoDigits(out, when.Year / 100);
-  AppendTwoDigits(out, when.Year % 100);
+  AppendTwoDigits(out, when.year / 100);
+  AppendTwoDigits(out, when.year % 100);
   out.push_back(' ');
-  AppendTwoDigits(out, when.Hour);
+  AppendTwoDigits(out, when.hour);
   out.push_back(':');
-  AppendTwoDigits(out, when.Minute);
+  AppendTwoDigits(out, when.minute);
   out.push_back(':');
-  AppendTwoDigits(out, when.Second);
+  AppendTwoDigits(out, when.second);
   out.append(" +0900");
 }
 
 std::string RoomDateToMailDate(std::string_view yymmdd) {
   std::string expanded = ExpandYear(yymmdd);
   std::optional<MailDateTime> when = ReadDate(expanded);
-  if (!when) ThrowConversionError(sjis::kErrNotDate, expanded);
+  if (!when) ThrowNotNumberOrDate(sjis::kErrNotDate, expanded);
   return FormatMailDate(*when);
 }
 
@@ -149,7 +149,7 @@ void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::
   const std::string_view century = CenturyOf(yymmdd);
   auto convert = [&out](std::string_view text) {
     std::optional<MailDateTime> when = ReadDateTime(text);
-    if (!when) ThrowConversionError(sjis::kErrNotDateTime, text);
+    if (!when) ThrowNotNumberOrDate(sjis::kErrNotDateTime, text);
     FormatMailDate(*when, out);
   };
   // "yyyy/mm/dd hh:mm" as ExpandYear would give it, built on the stack for

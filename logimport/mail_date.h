@@ -10,16 +10,16 @@
 namespace lw {
 
 struct MailDateTime {
-  int Year = 0;
-  int Month = 0;
-  int Day = 0;
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
 };
 
 // "19" or "20" in front of a date whose first two bytes are the year: above
-// 70 is the 1900s. Throws ConversionError ("'%s' は整数ではありません" with the
+// 70 is the 1900s. Throws NotNumberOrDateError ("'%s' は整数ではありません" with the
 // two bytes) when they are not a number.
 std::string ExpandYear(std::string_view date);
 
@@ -42,12 +42,12 @@ std::string FormatMailDate(const MailDateTime& when);
 void FormatMailDate(const MailDateTime& when, std::string& out);
 
 // A room header's yy/mm/dd as a mail date at midnight. Throws
-// ConversionError: not an integer (the year bytes) or not a date (the
+// NotNumberOrDateError: not an integer (the year bytes) or not a date (the
 // expanded date).
 std::string RoomDateToMailDate(std::string_view yymmdd);
 
 // A message header's yy/mm/dd and hh:mm as a mail date. Throws
-// ConversionError: not an integer (the year bytes) or not a date and time
+// NotNumberOrDateError: not an integer (the year bytes) or not a date and time
 // (the expanded date, a space and the time).
 // The text goes into `out`, reusing its storage: called once per message.
 void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::string& out);

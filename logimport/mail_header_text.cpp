@@ -208,16 +208,23 @@ std::string RepairMessageId(std::string_view id, std::string_view fallbackDomain
 }
 
 std::string AsctimeFromMailDate(std::string_view mailDate) {
-  char day[4] = {}, month[4] = {};
-  int dayOfMonth = 0, year = 0, hour = 0, minute = 0, second = 0;
-  const std::string text(mailDate);
-  if (std::sscanf(text.c_str(), "%3s, %d %3s %d %d:%d:%d", day, &dayOfMonth, month, &year, &hour, &minute,
-                  &second) != 7) {
-    return "Thu Jan  1 00:00:00 1970";
+  // The dates of the log are all FormatMailDate's: fixed columns.
+  static constexpr std::string_view kShape = "Ddd, 00 Mmm 0000 00:00:00";
+  bool readable = mailDate.size() >= kShape.size();
+  for (std::size_t i = 0; readable && i < kShape.size(); ++i) {
+    const char want = kShape[i];
+    const char got = mailDate[i];
+    readable = want == '0' ? (got >= '0' && got <= '9') : (want == 'D' || want == 'd' || want == 'M' || want == 'm')
+                                                              ? got > ' '
+                                                              : got == want;
   }
-  char line[64];
-  std::snprintf(line, sizeof line, "%.3s %.3s %2d %02d:%02d:%02d %d", day, month, dayOfMonth, hour, minute, second,
-                year);
+  if (!readable) return "Thu Jan  1 00:00:00 1970";
+  std::string line;
+  line.reserve(24);
+  line.append(mailDate.substr(0, 3)).append(" ").append(mailDate.substr(8, 3)).append(" ");
+  line += mailDate[5] == '0' ? ' ' : mailDate[5];
+  line += mailDate[6];
+  line.append(" ").append(mailDate.substr(17, 8)).append(" ").append(mailDate.substr(12, 4));
   return line;
 }
 

@@ -97,7 +97,7 @@ class MboxStore final : public MessageStore {
     const std::uint64_t size = FileSize(file);
     if (size == 0) return {};
     const std::string tail = ReadAt(file, size >= 2 ? size - 2 : 0, 2);
-    file.close();
+    file.Close();
     if (tail.size() == 2 && tail == "\n\n") return {};
     if (tail.back() == '\n') return "\n";
     return "\n\n";
@@ -191,6 +191,7 @@ void StandardImportWriter::MessageId(std::string_view name, std::string_view gro
 void StandardImportWriter::BodyType() { header_.append(kBodyType); }
 
 void StandardImportWriter::GatewayHeader(std::string_view lines) {
+  seen_.gatewayHeader = true;
   // Unfolds the copied header into its fields; a line that is neither a
   // field nor a continuation is no header at all and is left out.
   std::string name;
@@ -210,7 +211,7 @@ void StandardImportWriter::GatewayHeader(std::string_view lines) {
     open = colon != std::string_view::npos && IsFieldName(line.substr(0, colon));
     if (open) {
       name.assign(line.substr(0, colon));
-      value.assign(Trim(line.substr(colon + 1)));
+      value.assign(TrimSpaceAndControls(line.substr(colon + 1)));
     }
   }
   if (open) GatewayField(name, value);
@@ -238,7 +239,7 @@ void StandardImportWriter::GatewayField(std::string_view name, std::string_view 
   const std::size_t open = text.rfind('<');
   if (IsAddressField(name) && NeedsEncodedWords(text) && open != std::string::npos && text.back() == '>') {
     // "display name <address>": only the name needs encoding.
-    std::string_view display = Trim(std::string_view(text).substr(0, open));
+    std::string_view display = TrimSpaceAndControls(std::string_view(text).substr(0, open));
     if (display.size() >= 2 && display.front() == '"' && display.back() == '"') {
       display = display.substr(1, display.size() - 2);
     }
@@ -248,7 +249,7 @@ void StandardImportWriter::GatewayField(std::string_view name, std::string_view 
   AppendUnstructuredField(name, text, header_);
 }
 
-void StandardImportWriter::EndHeader(HeaderEnd) {
+void StandardImportWriter::EndHeader(HeaderEnd end) {
   // Whatever the log lacks, a standard message has: a date, a sender and an
   // identifier of its own.
   if (!seen_.date) AppendUnstructuredField("Date", date_, header_);
@@ -259,6 +260,9 @@ void StandardImportWriter::EndHeader(HeaderEnd) {
   }
   // A standard message always has its empty line between header and body.
   header_.append("\n");
+  // The gateway's copied header ended with its own empty line; an empty
+  // line after it is then the body's first line, as the Datula file has it.
+  if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) header_.append("\n");
   body_ = &store_->Open(separatorAddress_, AsctimeFromMailDate(date_));
   body_->Write(header_);
 }

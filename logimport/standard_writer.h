@@ -63,6 +63,7 @@ class StandardImportWriter final : public ImportWriter {
     bool date = false;
     bool from = false;
     bool messageId = false;
+    bool gatewayHeader = false;
   };
 
   std::string Utf8(std::string_view sjis) const;

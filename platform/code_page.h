@@ -35,6 +35,8 @@ class Cp932Decoder {
   // the codec refuses the code.
   struct Tables;
   std::unique_ptr<Tables> tables_;
+  // The codec takes every ASCII byte for itself, as it does on this system.
+  bool asciiUnchanged_ = false;
 };
 
 }  // namespace lw

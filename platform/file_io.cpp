@@ -46,7 +46,7 @@ os::NativeFile FileHandle::release() {
   return file;
 }
 
-void FileHandle::close() {
+void FileHandle::Close() {
   if (!valid()) return;
   os::Close(release());
 }
@@ -66,7 +66,7 @@ std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t cou
 std::string ReadWholeFile(const std::string& path) {
   FileHandle file = OpenForReading(path);
   std::string text = ReadAt(file, 0, static_cast<std::size_t>(FileSize(file)));
-  file.close();
+  file.Close();
   return text;
 }
 
@@ -80,7 +80,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   FileHandle file(os::OpenWithoutWaiting(path));
   if (os::KindOf(file.get()) != os::EntryKind::RegularFile) ThrowNotRegularFile(path);
   std::string text = ReadAt(file, 0, static_cast<std::size_t>(FileSize(file)));
-  file.close();
+  file.Close();
   return text;
 }
 
@@ -117,7 +117,13 @@ LineReader::LineReader(const std::string& path, LineRules rules) : file_(OpenFor
 
 bool LineReader::Fill() {
   if (physicalEnd_) return false;
-  std::size_t n = os::Read(file_.get(), buffer_.data(), buffer_.size());
+  // Once a line has been taken from the buffer, a view of it may still be
+  // held: the read goes into the other buffer, so that view stays whole.
+  if (pos_ > 0) {
+    if (previous_.size() != buffer_.size()) previous_.resize(buffer_.size());
+    buffer_.swap(previous_);
+  }
+  const std::size_t n = os::Read(file_.get(), buffer_.data(), buffer_.size());
   if (n == 0) {
     physicalEnd_ = true;
     pos_ = end_ = 0;
@@ -335,7 +341,7 @@ void OutputFile::Close() {
     FileHandle dropped = std::move(file_);
     throw;
   }
-  file_.close();
+  file_.Close();
 }
 
 // ---------------------------------------------------------------- helpers

@@ -33,7 +33,7 @@ class FileHandle {
   bool valid() const { return file_ != os::kNoFile; }
   os::NativeFile release();
   // Closes now and throws FileError when the system reports a failure.
-  void close();
+  void Close();
 
  private:
   os::NativeFile file_ = os::kNoFile;
@@ -96,24 +96,31 @@ enum class LineRules {
 
 // Reads a file line by line through a large buffer, holding only the current
 // line in memory whatever the file's size.
+//
+// What stays valid: the view that ReadLine(std::string_view&) gives points
+// into the reader and stays valid until the next ReadLine call, Close, or
+// the reader's end of life, whichever comes first. AtEnd, BytesConsumed and
+// FileSizeAtOpen never invalidate it, so a caller may look ahead for the end
+// while it still holds the last line.
 class LineReader {
  public:
   LineReader(const std::string& path, LineRules rules = LineRules::Text);
 
-  // Reads the next line into `line` (valid until the next call). At the end
-  // of the input it gives the empty line and returns false.
+  // Reads the next line into `line`. At the end of the input it gives the
+  // empty line and returns false.
   bool ReadLine(std::string_view& line);
   // Same, copying the line.
   bool ReadLine(std::string& line);
 
-  // True when no line is left to read.
+  // True when no line is left to read. It may read ahead from the file, into
+  // a buffer other than the one the last line's view points into.
   bool AtEnd();
 
   // Bytes of the file consumed so far, and its size when opened.
   std::uint64_t BytesConsumed() const { return consumed_; }
   std::uint64_t FileSizeAtOpen() const { return size_; }
 
-  void Close() { file_.close(); }
+  void Close() { file_.Close(); }
 
  private:
   bool Fill();  // false at physical end
@@ -123,6 +130,9 @@ class LineReader {
   FileHandle file_;
   LineRules rules_;
   std::vector<char> buffer_;
+  // The buffer filled before the current one: the last line handed out may
+  // still lie in it when AtEnd reads ahead.
+  std::vector<char> previous_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool physicalEnd_ = false;

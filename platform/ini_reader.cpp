@@ -4,16 +4,6 @@
 
 namespace lw {
 
-namespace {
-
-std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
 std::string CutToBuffer(std::string_view value, std::size_t bufferSize) {
   if (bufferSize == 0) return {};
   return std::string(value.substr(0, bufferSize - 1));
@@ -27,23 +17,24 @@ std::string ParseIniString(std::string_view text, std::string_view section, std:
   bool inSection = false;
   while (!text.empty()) {
     std::size_t lf = text.find('\n');
-    std::string_view line = TrimSpaces(text.substr(0, lf));
+    std::string_view line = TrimSpacesTabsAndTrailingCrs(text.substr(0, lf));
     text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
     if (line.empty() || line.front() == ';') continue;
 
     if (line.front() == '[') {
       std::size_t close = line.find(']');
       if (close == std::string_view::npos) continue;
-      // The first section of that name is the one read, as the profile reader does.
+      // Only the first section of that name counts; a later one is ignored.
       if (inSection) break;
-      inSection = EqualsIgnoreAsciiCase(TrimSpaces(line.substr(1, close - 1)), section);
+      inSection = EqualsIgnoreAsciiCase(TrimSpacesTabsAndTrailingCrs(line.substr(1, close - 1)), section);
       continue;
     }
     if (!inSection) continue;
 
     std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos || !EqualsIgnoreAsciiCase(TrimSpaces(line.substr(0, eq)), key)) continue;
-    std::string_view value = TrimSpaces(line.substr(eq + 1));
+    if (eq == std::string_view::npos) continue;
+    if (!EqualsIgnoreAsciiCase(TrimSpacesTabsAndTrailingCrs(line.substr(0, eq)), key)) continue;
+    std::string_view value = TrimSpacesTabsAndTrailingCrs(line.substr(eq + 1));
     // One pair of matching quotes around the whole value is not part of it.
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);

@@ -18,34 +18,11 @@ namespace {
 
 constexpr std::string_view kHeaderLine = "REGEDIT4";
 
-// Fills the "%s" and "%d" placeholders of a pattern in order. Inserted text
-// is never scanned again, so a file name holding "%d" stays as it is.
-std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  std::string out;
-  auto next = values.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (next != values.end() && pattern[i] == '%' && i + 1 < pattern.size() &&
-        (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
-      out.append(*next++);
-      ++i;
-      continue;
-    }
-    out.push_back(pattern[i]);
-  }
-  return out;
-}
-
 [[noreturn]] void ThrowSyntax(const std::string& fileName, std::size_t line) {
-  throw StoreError(FillPlaceholders(sjis::kErrStoreSyntax, {Utf8ToSjis(fileName), std::to_string(line)}));
+  throw StoreError(FormatMessage(sjis::kErrStoreSyntax, {Utf8ToSjis(fileName), std::to_string(line)}));
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // A line without its LF and the CR before it.
 std::string_view Content(std::string_view line) {
@@ -61,7 +38,7 @@ bool LastLineBlank(std::string_view s) {
   if (s.empty()) return true;
   s.remove_suffix(1);
   std::size_t lf = s.rfind('\n');
-  return TrimBlanks(Content(s.substr(lf == std::string_view::npos ? 0 : lf + 1))).empty();
+  return TrimSpacesAndTabs(Content(s.substr(lf == std::string_view::npos ? 0 : lf + 1))).empty();
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
@@ -82,18 +59,11 @@ std::optional<std::string> ReadQuoted(std::string_view s, std::size_t& pos) {
   return std::nullopt;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::uint32_t> ParseHexNumber(std::string_view s, std::size_t maxDigits) {
   if (s.empty() || s.size() > maxDigits) return std::nullopt;
   std::uint32_t v = 0;
   for (char c : s) {
-    int d = HexDigit(c);
+    int d = HexDigitValue(c);
     if (d < 0) return std::nullopt;
     v = v * 16 + static_cast<std::uint32_t>(d);
   }
@@ -105,7 +75,7 @@ std::optional<std::string> ParseHexBytes(std::string_view list) {
   std::string out;
   while (!list.empty()) {
     std::size_t comma = list.find(',');
-    std::string_view token = TrimBlanks(list.substr(0, comma));
+    std::string_view token = TrimSpacesAndTabs(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     if (token.empty()) {
       if (list.empty()) break;  // a trailing comma
@@ -183,13 +153,13 @@ std::string_view ReadNameAndEquals(std::string_view line, std::string& name, con
 RegistryValue ParseTextData(std::string_view data, const std::string& fileName, std::size_t lineNumber) {
   std::size_t q = 1;
   auto text = ReadQuoted(data, q);
-  if (!text || !TrimBlanks(data.substr(q)).empty()) ThrowSyntax(fileName, lineNumber);
+  if (!text || !TrimSpacesAndTabs(data.substr(q)).empty()) ThrowSyntax(fileName, lineNumber);
   return RegistryValue{kRegSz, std::move(*text)};
 }
 
 // "dword:" and up to eight hex digits, kept as four bytes, low byte first.
 RegistryValue ParseDwordData(std::string_view data, const std::string& fileName, std::size_t lineNumber) {
-  auto number = ParseHexNumber(TrimBlanks(data.substr(6)), 8);
+  auto number = ParseHexNumber(TrimSpacesAndTabs(data.substr(6)), 8);
   if (!number) ThrowSyntax(fileName, lineNumber);
   std::string bytes;
   for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((*number >> (8 * b)) & 0xFF));
@@ -211,12 +181,12 @@ RegistryValue ParseHexData(std::string_view data, const std::vector<std::string_
     if (!number) ThrowSyntax(fileName, lineNumber);
     type = *number;
   }
-  std::string list(TrimBlanks(data.substr(colon + 1)));
+  std::string list(TrimSpacesAndTabs(data.substr(colon + 1)));
   while (!list.empty() && list.back() == '\\') {
     list.pop_back();
     if (i + 1 >= lines.size()) ThrowSyntax(fileName, i + 1);
     ++i;
-    list.append(TrimBlanks(Content(lines[i])));
+    list.append(TrimSpacesAndTabs(Content(lines[i])));
   }
   auto bytes = ParseHexBytes(list);
   if (!bytes) ThrowSyntax(fileName, i + 1);
@@ -242,13 +212,13 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
   const std::vector<std::string_view> lines = PhysicalLines(text);
 
   RegistryFile file;
-  if (TrimBlanks(Content(lines[0])) != kHeaderLine) ThrowSyntax(fileName, 1);
+  if (TrimSpacesAndTabs(Content(lines[0])) != kHeaderLine) ThrowSyntax(fileName, 1);
   file.eol_ = lines[0].ends_with("\r\n") ? "\r\n" : "\n";
   file.preamble_ = std::string(lines[0]);
 
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::size_t lineNumber = i + 1;
-    std::string_view line = TrimBlanks(Content(lines[i]));
+    std::string_view line = TrimSpacesAndTabs(Content(lines[i]));
 
     if (line.empty() || line.front() == ';') {
       if (file.blocks_.empty())

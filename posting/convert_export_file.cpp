@@ -57,9 +57,8 @@ void ConvertExportFile(ConversionContext& context) {
   OutputFile upload(context.outputFile, OpenMode::Append);
   const UploadSink sink{upload, context.postFormat, context.status, context.newMessagePrompt};
 
-  // Lines are copied, not viewed: asking the reader whether it is at its end
-  // may refill its buffer under a view of the last line.
-  std::string line;
+  // A view of the last line survives the reader's look-ahead for the end.
+  std::string_view line;
   std::string subject;
   std::string replyTarget;
   std::string body;

@@ -43,8 +43,8 @@ void RequireDistinctFiles(const std::string& mailbox, const std::string& index, 
 }
 
 void ReportNotPosted(StatusList& status, std::string_view subject) {
-  status.AddStatusLine(std::string(sjis::kStatusConverting) + std::string(subject));
-  status.AddStatusLine(std::string(sjis::kStatusCancelled) + std::string(subject));
+  status.AddStatusLine(SubjectStatusLine(sjis::kStatusConverting, subject));
+  status.AddStatusLine(SubjectStatusLine(sjis::kStatusCancelled, subject));
 }
 
 // True when the entry was settled (posted or cancelled); false when it is to
@@ -98,7 +98,7 @@ DecidedEntries ConvertWaitingEntries(ConversionContext& context, const std::stri
   // entry is marked.
   upload.Close();
   index.Close();
-  mailbox.close();
+  mailbox.Close();
   return decided;
 }
 

@@ -14,13 +14,6 @@ constexpr std::uint64_t kBlockSize = 512;
 // Of the bytes an entry's size covers, the last ones are not the message's.
 constexpr std::size_t kStoredTrailer = 3;
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 long long NumberOrZero(std::string_view field) { return ParseDecimal(field).value_or(0); }
 
 }  // namespace

@@ -53,15 +53,15 @@ void ExpandInto(std::string_view format, std::string_view header, std::string_vi
   }
 }
 
-std::string StatusLine(std::string_view mark, std::string_view subject) {
+}  // namespace
+
+std::string SubjectStatusLine(std::string_view mark, std::string_view subject) {
   std::string line;
   line.reserve(mark.size() + subject.size());
   line.append(mark);
   line.append(subject);
   return line;
 }
-
-}  // namespace
 
 std::string ExpandPostFormat(std::string_view format, std::string_view header, std::string_view subject,
                              std::string_view body) {
@@ -103,13 +103,13 @@ std::string NewMessageHeader(NewMessagePrompt& prompt, std::string_view subject,
 
 BlockOutcome WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::string_view body,
                               std::string_view replyTarget) {
-  upload.status.AddStatusLine(StatusLine(sjis::kStatusConverting, subject));
+  upload.status.AddStatusLine(SubjectStatusLine(sjis::kStatusConverting, subject));
   // A message that names a target is never put to the user, even when the
   // target turns out not to be one of the service's messages.
   const std::string header = replyTarget.empty() ? NewMessageHeader(upload.newMessagePrompt, subject, body)
                                                  : ReplyHeader(replyTarget);
   if (header.empty()) {
-    upload.status.AddStatusLine(StatusLine(sjis::kStatusCancelled, subject));
+    upload.status.AddStatusLine(SubjectStatusLine(sjis::kStatusCancelled, subject));
     const bool undecided = replyTarget.empty() && upload.newMessagePrompt.AnswersExhausted();
     return undecided ? BlockOutcome::Unanswered : BlockOutcome::Cancelled;
   }

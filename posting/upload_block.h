@@ -29,6 +29,10 @@ std::string ReplyHeader(std::string_view replyTarget);
 // Asks the prompt; empty when cancelled.
 std::string NewMessageHeader(NewMessagePrompt& prompt, std::string_view subject, std::string_view body);
 
+// A status line about one message: its mark ("変換中：", "変換取消：") and
+// its subject.
+std::string SubjectStatusLine(std::string_view mark, std::string_view subject);
+
 // What became of one message.
 enum class BlockOutcome {
   Written,     // its block is in the upload file

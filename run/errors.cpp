@@ -2,22 +2,23 @@
 
 namespace lw {
 
-std::string FormatMessage(std::string_view pattern, std::string_view value) {
+std::string FormatMessage(std::string_view pattern, std::initializer_list<std::string_view> values) {
   std::string out;
-  out.reserve(pattern.size() + value.size());
+  auto next = values.begin();
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
-      out.append(value);
-      out.append(pattern.substr(i + 2));
-      return out;
+    if (next != values.end() && pattern[i] == '%' && i + 1 < pattern.size() &&
+        (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
+      out.append(*next++);
+      ++i;
+      continue;
     }
     out.push_back(pattern[i]);
   }
   return out;
 }
 
-void ThrowConversionError(std::string_view pattern, std::string_view value) {
-  throw ConversionError(FormatMessage(pattern, value));
+void ThrowNotNumberOrDate(std::string_view pattern, std::string_view value) {
+  throw NotNumberOrDateError(FormatMessage(pattern, value));
 }
 
 }  // namespace lw

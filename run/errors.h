@@ -2,6 +2,7 @@
 // ready for the status window or a message box (the CLI decodes it for display).
 #pragma once
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@ class FileError : public AppError {
 };
 
 // Text that had to be read as a number or a date and could not be.
-class ConversionError : public AppError {
+class NotNumberOrDateError : public AppError {
  public:
   using AppError::AppError;
 };
@@ -44,11 +45,15 @@ class StoreError : public AppError {
   std::string cause_;
 };
 
-// Fills the first "%s" or "%d" of a message pattern with a value; the rest of
-// the pattern is copied as it stands.
-std::string FormatMessage(std::string_view pattern, std::string_view value);
+// Fills the "%s" and "%d" placeholders of a message pattern with the values,
+// in order; placeholders left over stay as they stand. An inserted value is
+// never scanned again, so a file name holding "%d" is kept as it is.
+std::string FormatMessage(std::string_view pattern, std::initializer_list<std::string_view> values);
+inline std::string FormatMessage(std::string_view pattern, std::string_view value) {
+  return FormatMessage(pattern, {value});
+}
 
-// "'%s' は整数ではありません" and its kin, thrown as ConversionError.
-[[noreturn]] void ThrowConversionError(std::string_view pattern, std::string_view value);
+// "'%s' は整数ではありません" and its kin, thrown as NotNumberOrDateError.
+[[noreturn]] void ThrowNotNumberOrDate(std::string_view pattern, std::string_view value);
 
 }  // namespace lw

@@ -2,9 +2,11 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 #include "platform/code_page.h"
 
@@ -14,16 +16,22 @@ namespace {
 
 constexpr int kFormFontPixels = 12;
 
+// The first installed family of the preferred ones. A family is looked up by
+// any of its names: the font database lists families by the name in the
+// user's language ("IPA Pゴシック" under a Japanese locale, "IPAPGothic"
+// elsewhere), and hasFamily knows the others as aliases, so the choice is
+// the same whatever the locale.
 QString JapaneseUiFamily() {
-  const QStringList families = QFontDatabase::families();
-  const QString msPGothic = QString::fromUtf8("ＭＳ Ｐゴシック");
-  if (families.contains(msPGothic)) return msPGothic;
-  // Proportional Gothic faces first: they look closest to the form's design.
-  static const char* const preferred[] = {"MS PGothic",      "Noto Sans CJK JP", "Noto Sans JP",
-                                          "IPAPGothic",      "IPAexGothic",      "VL PGothic",
-                                          "TakaoPGothic",    "Source Han Sans JP"};
+  // The form's own face first, then proportional Gothic faces, closest in
+  // metrics to it first (the IPA faces share its widths), then the others
+  // Debian ships.
+  static const char* const preferred[] = {
+      "ＭＳ Ｐゴシック", "MS PGothic",       "IPAPGothic",   "IPAexGothic",        "VL PGothic",
+      "TakaoPGothic",     "Noto Sans CJK JP", "Noto Sans JP", "Source Han Sans JP", "IPAGothic",
+      "Droid Sans Fallback"};
   for (const char* name : preferred) {
-    if (families.contains(QString::fromLatin1(name))) return QString::fromLatin1(name);
+    const QString family = QString::fromUtf8(name);
+    if (QFontDatabase::hasFamily(family)) return family;
   }
   const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
   if (!japanese.isEmpty()) return japanese.first();
@@ -48,6 +56,20 @@ QFont FormFont() {
 }
 
 void ApplyFormFont(QWidget* form) { form->setFont(FormFont()); }
+
+void ShowTextFromStart(QLineEdit* edit) {
+  // The user's own typing (textEdited comes just before textChanged) keeps
+  // its cursor; a text set from outside starts at its start.
+  auto typed = std::make_shared<bool>(false);
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [typed] { *typed = true; });
+  auto show = [edit, typed](const QString& text) {
+    if (!*typed) edit->setCursorPosition(0);
+    *typed = false;
+    edit->setToolTip(text);
+  };
+  QObject::connect(edit, &QLineEdit::textChanged, edit, show);
+  show(edit->text());
+}
 
 QString FromSjis(std::string_view sjis) { return QString::fromStdString(SjisToUtf8(sjis)); }
 

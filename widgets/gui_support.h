@@ -9,14 +9,21 @@
 #include <string>
 #include <string_view>
 
+class QLineEdit;
 class QWidget;
 
 namespace lw::gui {
 
-// "ＭＳ Ｐゴシック" at 12 pixels where the system has it, else the system's
-// Japanese user-interface font at the same size.
+// "ＭＳ Ｐゴシック" at 12 pixels where the system has it, else the closest
+// Japanese Gothic face installed, at the same size, chosen by family
+// whatever the user's locale.
 QFont FormFont();
 void ApplyFormFont(QWidget* form);
+
+// For a field whose text the program sets (a path, a subject): it shows the
+// start of each new text rather than its end, and its tooltip holds the
+// whole text, which a disabled field can't scroll to.
+void ShowTextFromStart(QLineEdit* edit);
 
 // Core text (Shift_JIS bytes) for display, and typed text back to Shift_JIS.
 QString FromSjis(std::string_view sjis);

@@ -1,14 +1,17 @@
 // The desktop program: the main window and its dialogs.
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "widgets/gui_support.h"
+#include "app/gui/qt_translation.h"
 #include "app/gui/ui_seam.h"
 #include "app/gui/untMain.h"
 #include "app/settings_store.h"
 #include "platform/process.h"
+#include "widgets/gui_support.h"
 
 int main(int argc, char** argv) {
   lw::SettleProcessSurroundings();
@@ -18,6 +21,8 @@ int main(int argc, char** argv) {
   icon.addFile(QStringLiteral(":/pictures/logwright_128.png"));
   QApplication::setWindowIcon(icon);
   QApplication::setFont(lw::gui::FormFont());
+  const std::unique_ptr<QTranslator> qtTexts = lw::gui::LoadQtTranslation(QLocale::system());
+  if (qtTexts) QApplication::installTranslator(qtTexts.get());
 
   lw::gui::QtUiSeam seam;
   lw::gui::MainConfig config;

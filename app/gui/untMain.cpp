@@ -18,6 +18,7 @@
 #include "app/gui/status_memo.h"
 #include "app/gui/ui_seam.h"
 #include "app/gui/untProperty.h"
+#include "app/gui/window_placement.h"
 #include "encoding/sjis_literals.h"
 #include "platform/path_rules.h"
 #include "posting/gui/untNewMsg.h"
@@ -34,6 +35,7 @@ constexpr int kMargin = 8;
 constexpr int kButtonBar = 34;
 constexpr int kButtonWidth = 97;
 constexpr int kButtonHeight = 25;
+constexpr int kMinimumListHeight = 48;
 // How often a long run lets the window paint: about this often, and never
 // less often than the maximum.
 constexpr qint64 kPaintIntervalMs = 50;
@@ -48,17 +50,6 @@ QPushButton* BarButton(QWidget* parent, const char* name, const char* picture, c
   button->setToolTip(QString::fromUtf8(hint));
   button->setAutoDefault(true);  // Enter presses the button that has the focus
   return button;
-}
-
-WindowPlacement PlacementOf(const QWidget* window) {
-  const QRect frame = window->frameGeometry();
-  return WindowPlacement{frame.height(), frame.width(), frame.top(), frame.left()};
-}
-
-void ApplyPlacement(QWidget* window, const WindowPlacement& placement) {
-  const QSize decoration = window->frameGeometry().size() - window->geometry().size();
-  window->resize(placement.Width - decoration.width(), placement.Height - decoration.height());
-  window->move(placement.Left, placement.Top);
 }
 
 // Drops the user's input to one window: clicks, keys, shortcuts, wheel and
@@ -148,6 +139,9 @@ TfrmMain::TfrmMain(const MainConfig& config, QWidget* parent)
   setWindowTitle(kCaption);
   ApplyFormFont(this);
   resize(kInitialWidth, kInitialHeight);
+  // Never so small that a button of the bar is cut off; the status list
+  // keeps a few rows.
+  setMinimumSize(2 * kMargin + 3 * kButtonWidth + 2 * kMargin, kMargin + kMinimumListHeight + kButtonBar);
 
   memStatus = new TStatusMemo(this);
   btnProperty = BarButton(this, "btnProperty", "property", "プロパティ(&P)", "様々な設定を変更します");
@@ -172,6 +166,8 @@ TfrmMain::TfrmMain(const MainConfig& config, QWidget* parent)
     // placement is a real one.
     frmProperty_->move(screen->availableGeometry().center() - frmProperty_->rect().center());
   }
+  mainPlacement_ = new PlacementKeeper(this, QSize(kInitialWidth, kInitialHeight));
+  propertyPlacement_ = new PlacementKeeper(frmProperty_, frmProperty_->size());
   FormCreate();
 }
 
@@ -267,16 +263,16 @@ void TfrmMain::btnCloseClick() { close(); }
 void TfrmMain::ShowError(const std::exception& error) { config_.seam->ShowError(this, FromSjis(error.what())); }
 
 void TfrmMain::RestorePlacement() {
-  WindowPlacement mainForm = PlacementOf(this);
-  WindowPlacement propertyForm = PlacementOf(frmProperty_);
+  WindowPlacement mainForm = mainPlacement_->Defaults();
+  WindowPlacement propertyForm = propertyPlacement_->Defaults();
   QSize screen(1024, 768);
   if (QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry().size();
   store_.RestorePlacement(mainForm, propertyForm, screen.width(), screen.height());
-  ApplyPlacement(this, mainForm);
-  ApplyPlacement(frmProperty_, propertyForm);
+  mainPlacement_->Apply(mainForm);
+  propertyPlacement_->Apply(propertyForm);
 }
 
-void TfrmMain::SavePlacement() { store_.SavePlacement(PlacementOf(this), PlacementOf(frmProperty_)); }
+void TfrmMain::SavePlacement() { store_.SavePlacement(mainPlacement_->Current(), propertyPlacement_->Current()); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (running_) {

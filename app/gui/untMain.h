@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace lw::gui {
 
+class PlacementKeeper;
 class TStatusMemo;
 class TfrmProperty;
 class TfrmNewMsg;
@@ -95,6 +96,8 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
   TfrmProperty* frmProperty_ = nullptr;
   TfrmNewMsg* frmNewMsg_ = nullptr;
   TfrmPreView* frmPreView_ = nullptr;
+  PlacementKeeper* mainPlacement_ = nullptr;
+  PlacementKeeper* propertyPlacement_ = nullptr;
 
   bool shown_ = false;
   bool running_ = false;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,9 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* pa
                    {&Settings::RoomNumber, chkRoomNumber},     {&Settings::RoomName, chkRoomName},
                    {&Settings::NiftyHeader, chkNiftyHeader},   {&Settings::DispGraph, chkDispGraph},
                    {&Settings::ConvertNow, chkConvertNow},     {&Settings::QuitWhenDone, chkQuitWhenDone}};
+  for (QLineEdit* edit : {edtLogDir, edtUpDir, edtImpDir, edtDatulaDir, cmbDatulaAccount->lineEdit()}) {
+    ShowTextFromStart(edit);
+  }
   ShowSettings();
 }
 
@@ -166,8 +170,18 @@ void TfrmProperty::BuildDatulaTab() {
   edtImpExt = NamedEdit(tabDatula, "edtImpExt");
   edtImpDir = NamedEdit(tabDatula, "edtImpDir");
   btnImpBrouse = BrowseButton(tabDatula, "btnImpBrouse", "参照(&B)");
-  layout->addWidget(FileGroup(tabDatula, "インポート/エクスポート", "ファイルの拡張子(&U):", edtImpExt,
-                              "ファイルを置くフォルダ(&F):", edtImpDir, btnImpBrouse));
+  QGroupBox* importGroup = FileGroup(tabDatula, "インポート/エクスポート", "ファイルの拡張子(&U):", edtImpExt,
+                                     "ファイルを置くフォルダ(&F):", edtImpDir, btnImpBrouse);
+  // The format sits beside the short extension edit, where the row has room.
+  cmbImportFormat = new QComboBox(importGroup);
+  cmbImportFormat->setObjectName(QStringLiteral("cmbImportFormat"));
+  cmbImportFormat->addItems({QStringLiteral("Datula"), QStringLiteral("mbox"), QStringLiteral("Maildir")});
+  auto* formatRow = new QHBoxLayout;
+  formatRow->addWidget(BuddyLabel(importGroup, "形式(&M):", cmbImportFormat));
+  formatRow->addWidget(cmbImportFormat);
+  formatRow->addStretch(1);
+  static_cast<QGridLayout*>(importGroup->layout())->addLayout(formatRow, 1, 0, 1, 2, Qt::AlignRight);
+  layout->addWidget(importGroup);
 
   auto* box = new QGroupBox(Utf8("Datulaのメイルボックス"), tabDatula);
   auto* boxLayout = new QVBoxLayout(box);
@@ -274,6 +288,9 @@ void TfrmProperty::SaveSettings() {
 void TfrmProperty::ShowSettings() {
   for (const TextControl& control : textControls_) control.edit->setText(FromStored(settings_.*control.field));
   SetAccountText(FromStored(settings_.DatulaAccount));
+  // An empty or unknown value is the Datula format.
+  const int format = cmbImportFormat->findText(FromStored(settings_.ImportFormat), Qt::MatchFixedString);
+  cmbImportFormat->setCurrentIndex(format < 0 ? 0 : format);
   for (const FlagControl& control : flagControls_) control.box->setChecked(settings_.*control.field);
   SetRadio(radRWoutbox, settings_.RWoutbox);
   SetRadio(radRWdraft, settings_.RWdraft);
@@ -283,6 +300,7 @@ void TfrmProperty::ShowSettings() {
 void TfrmProperty::ReadControls() {
   for (const TextControl& control : textControls_) settings_.*control.field = ToStored(control.edit->text());
   settings_.DatulaAccount = ToStored(cmbDatulaAccount->currentText());
+  settings_.ImportFormat = ToStored(cmbImportFormat->currentText());
   for (const FlagControl& control : flagControls_) settings_.*control.field = control.box->isChecked();
   settings_.RWoutbox = radRWoutbox->isChecked();
   settings_.RWdraft = radRWdraft->isChecked();

@@ -56,6 +56,8 @@ class TfrmProperty : public QDialog {
   QLineEdit* edtImpExt;
   QLineEdit* edtImpDir;
   QPushButton* btnImpBrouse;
+  // The kind of import file (ImportFormat): item texts are the stored values.
+  QComboBox* cmbImportFormat;
   QRadioButton* radRWoutbox;
   QRadioButton* radRWdraft;
   QRadioButton* radRWno;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -57,11 +58,10 @@ std::uint32_t AskCodec(iconv_t cd, const char* code, std::size_t length) {
   return packed;
 }
 
-void AppendPacked(std::uint32_t packed, std::string& out) {
-  const char bytes[3] = {static_cast<char>(packed & 0xFF), static_cast<char>((packed >> 8) & 0xFF),
-                         static_cast<char>((packed >> 16) & 0xFF)};
-  out.append(bytes, packed >> 24);
-}
+static_assert(std::endian::native == std::endian::little, "codes are written as little-endian words");
+
+// U+FFFD packed as AskCodec packs an answer.
+constexpr std::uint32_t kReplacementPacked = (3u << 24) | 0xBDBFEFu;
 
 }  // namespace
 
@@ -82,6 +82,7 @@ Cp932Decoder::Cp932Decoder() : tables_(std::make_unique<Tables>()) {
     for (unsigned byte = 0; byte < 0x80; ++byte) tables_->single[byte] = (1u << 24) | byte;
     return;
   }
+  asciiUnchanged_ = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
     const char code = static_cast<char>(byte);
     tables_->single[byte] = AskCodec(cd, &code, 1);
@@ -94,21 +95,25 @@ Cp932Decoder::Cp932Decoder() : tables_(std::make_unique<Tables>()) {
     }
   }
   ::iconv_close(cd);
+  for (unsigned byte = 0; byte < 0x80; ++byte) {
+    if (tables_->single[byte] != ((1u << 24) | byte)) asciiUnchanged_ = false;
+  }
 }
 
 Cp932Decoder::~Cp932Decoder() = default;
 
 void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
+  // Every byte gives at most three bytes of UTF-8; each code is stored as a
+  // four-byte word and written whole, so one byte of room more.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * sjis.size() + 1);
+  char* dst = out.data() + start;
   const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
   const auto* end = p + sjis.size();
   while (p < end) {
-    // Runs of ASCII go across in one piece.
-    const auto* run = p;
-    while (run < end && *run < 0x80 && tables_->single[*run] == ((1u << 24) | *run)) ++run;
-    if (run != p) {
-      out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
-      p = run;
-      if (p == end) break;
+    if (*p < 0x80 && asciiUnchanged_) {
+      *dst++ = static_cast<char>(*p++);
+      continue;
     }
     std::uint32_t packed = 0;
     if (IsLeadByte(*p) && p + 1 < end && (packed = tables_->pair[(static_cast<unsigned>(*p) << 8) | p[1]]) != 0) {
@@ -118,13 +123,12 @@ void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
       // and the reading goes on with the byte after it.
       packed = tables_->single[*p];
       ++p;
+      if (packed == 0) packed = kReplacementPacked;
     }
-    if (packed != 0) {
-      AppendPacked(packed, out);
-    } else {
-      out.append(kReplacementUtf8);
-    }
+    std::memcpy(dst, &packed, sizeof packed);
+    dst += packed >> 24;
   }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
 }  // namespace lw

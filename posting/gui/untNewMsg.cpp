@@ -72,6 +72,7 @@ TfrmNewMsg::TfrmNewMsg(QWidget* parent) : QDialog(parent) {
   edtSubject->setReadOnly(true);
   edtSubject->setEnabled(false);
   edtSubject->setFocusPolicy(Qt::NoFocus);
+  ShowTextFromStart(edtSubject);
   edtForum = PlacedEdit(this, "edtForum", QRect(224, 92, 153, 20));
   edtMRoomNo = PlacedEdit(this, "edtMRoomNo", QRect(224, 124, 49, 20));
   Label4->setBuddy(edtForum);

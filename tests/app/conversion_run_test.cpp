@@ -89,7 +89,7 @@ TEST(PathRules, ExpandLongNameMatchesTheLastComponent) {
   EXPECT_EQ(ExpandLongName(folder + "wh?t?.log"), folder + "what!.log");
 }
 
-class NoPrompt : public NewMessagePrompt {
+class ScriptedPrompt : public NewMessagePrompt {
  public:
   std::optional<NewMessageAnswer> Ask(std::string_view, std::string_view) override {
     ++asked;
@@ -137,7 +137,7 @@ class RunTest : public ::testing::Test {
   SessionState session;
   Settings settings;
   MemoryStatusList status;
-  NoPrompt prompt;
+  ScriptedPrompt prompt;
   TAutoSjisConv sjisConv;
   FakeChooser chooser;
   const RunServices services{settings, status, prompt, sjisConv, chooser};

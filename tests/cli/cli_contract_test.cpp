@@ -77,7 +77,7 @@ TEST(CliContract, UsageErrorsExitWithTwoAndConvertNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("in.txt")));
 }
 
-class NoPrompt : public NewMessagePrompt {
+class CancellingPrompt : public NewMessagePrompt {
  public:
   std::optional<NewMessageAnswer> Ask(std::string_view, std::string_view) override { return std::nullopt; }
 };
@@ -93,7 +93,7 @@ std::string InProcessStatus(const std::string& input, const Settings& settings) 
   SessionState session;
   session.InputFileName = input;
   MemoryStatusList status;
-  NoPrompt prompt;
+  CancellingPrompt prompt;
   TAutoSjisConv conv;
   NoChooser chooser;
   RunConversion(session, RunServices{settings, status, prompt, conv, chooser});

@@ -75,7 +75,7 @@ TEST(DecodeMimeHeader, QErrorInAWordEndsTheDecoding) {
   try {
     DecodeMimeHeader("Re: =?x?Q?ab=G1?=");
     FAIL() << "no error";
-  } catch (const ConversionError& e) {
+  } catch (const NotNumberOrDateError& e) {
     EXPECT_EQ(FormatMessage(sjis::kErrNotInteger, "$G1"), e.what());
   }
 }
@@ -151,7 +151,7 @@ TEST_P(QFailures, FailWithTheNotIntegerMessage) {
   try {
     std::string out = DecodeQ(GetParam().input);
     FAIL() << "decoded to " << Hex(out);
-  } catch (const ConversionError& e) {
+  } catch (const NotNumberOrDateError& e) {
     EXPECT_EQ(FormatMessage(sjis::kErrNotInteger, GetParam().expected), e.what());
   }
 }

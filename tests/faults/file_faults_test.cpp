@@ -231,7 +231,7 @@ TEST(FileFaults, UnreadableDateKeepsEarlierMessagesAndOldContent) {
   testing::PostingRun run;
   run.context.inputFile = dir.Path("a.log");
   run.context.outputFile = dir.Path("a.txt");
-  EXPECT_THROW(ConvertLog(run.context), ConversionError);
+  EXPECT_THROW(ConvertLog(run.context), NotNumberOrDateError);
   const std::string after = dir.Read("a.txt");
   EXPECT_EQ(after.rfind("earlier import\r\nFrom <ABC01234@", 0), 0u) << after;
   EXPECT_NE(after.find("Hello.\r\n"), std::string::npos);

@@ -359,6 +359,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->memStatus->size(), before + QSize(40, 30));
     QCOMPARE(form_->btnStart->x(), startLeft);
     QCOMPARE(form_->height() - form_->btnStart->y(), barFromBottom);
+    form_->resize(50, 40);  // as small as the window goes: every button whole
+    QVERIFY(form_->btnClose->geometry().right() < form_->width() - 1);
+    QVERIFY(form_->memStatus->height() > 0);
+    QVERIFY(form_->btnClose->geometry().top() > form_->memStatus->geometry().bottom());
     QTest::keyClick(form_->memStatus, Qt::Key_Return);  // Enter is btnClose
     QVERIFY(!form_->isVisible());
   }

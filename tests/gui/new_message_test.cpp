@@ -27,6 +27,19 @@ class NewMessageTest : public QObject {
     preView_.reset();
   }
 
+  // A subject too long for its disabled field shows its start, and the
+  // tooltip holds all of it.
+  void longSubjectShowsItsStart() {
+    const QString subject = QString::fromUtf8("天体写真の撮り方について（初心者です）その２：長時間露出と追尾の工夫");
+    WhenModal([&] {
+      QCOMPARE(newMsg_->edtSubject->text(), subject);
+      QCOMPARE(newMsg_->edtSubject->cursorPosition(), 0);
+      QCOMPARE(newMsg_->edtSubject->toolTip(), subject);
+      newMsg_->reject();
+    });
+    QVERIFY(!newMsg_->Ask(ToSjis(subject), "body\r\n"));
+  }
+
   // OK checks the forum first, then the room, and moves the focus there.
   void okValidatesInOrder_data() {
     QTest::addColumn<QString>("forum");

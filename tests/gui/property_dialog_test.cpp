@@ -179,6 +179,55 @@ class PropertyDialogTest : public QObject {
     QVERIFY(seam_.questions.isEmpty());
   }
 
+  // Long paths and the account show their start, and their whole text as
+  // the tooltip, however they were set: loaded, derived, or browsed.
+  void longTextsShowTheirStart() {
+    const std::string longDir = "/home/user/Documents/Datula/accounts/a-very-long-folder-name-for-this-account/main";
+    Create(RegistryText(WithAccounts({Value("DatulaAccount", "Home"), Value("DatulaDir", longDir),
+                                      Value("LogDir", longDir + "/logs")})));
+    Open();
+    const QString dir = QString::fromStdString(longDir);
+    for (QLineEdit* edit : {dialog_->edtDatulaDir, dialog_->edtLogDir}) {
+      QVERIFY2(edit->text().startsWith(dir), qPrintable(edit->objectName()));
+      QCOMPARE(edit->cursorPosition(), 0);
+      QCOMPARE(edit->toolTip(), edit->text());
+    }
+    dialog_->cmbDatulaAccount->setCurrentIndex(1);  // derives a new folder
+    QCOMPARE(dialog_->edtDatulaDir->cursorPosition(), 0);
+    QCOMPARE(dialog_->edtDatulaDir->toolTip(), dir.left(dir.lastIndexOf('/') + 1) + QStringLiteral("work"));
+    QCOMPARE(dialog_->cmbDatulaAccount->lineEdit()->toolTip(), QStringLiteral("Office"));
+    seam_.answers = {true};
+    const std::string browsed = dir_->Path("a-long-folder-name-that-does-not-fit-into-the-field/sub");
+    seam_.folders = {QString::fromStdString(browsed)};
+    dialog_->btnUpBrouse->click();
+    QCOMPARE(dialog_->edtUpDir->text(), QString::fromStdString(browsed));
+    QCOMPARE(dialog_->edtUpDir->cursorPosition(), 0);
+    QCOMPARE(dialog_->edtUpDir->toolTip(), QString::fromStdString(browsed));
+  }
+
+  // The import format shows the stored value (any letter case), Datula for
+  // anything else, and OK stores the choice.
+  void importFormatAsLoadedAndSaved_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing stored") << "" << "Datula";
+    QTest::newRow("mbox") << "mbox" << "mbox";
+    QTest::newRow("letter case") << "MAILDIR" << "Maildir";
+    QTest::newRow("unknown") << "mmdf" << "Datula";
+  }
+  void importFormatAsLoadedAndSaved() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    std::vector<std::string> values;
+    if (!stored.isEmpty()) values.push_back(Value("ImportFormat", stored.toStdString()));
+    Create(RegistryText({{kSettingsKey, values}}));
+    QCOMPARE(dialog_->cmbImportFormat->currentText(), shown);
+    dialog_->cmbImportFormat->setCurrentText(QStringLiteral("Maildir"));
+    dialog_->SaveSettings();
+    QVERIFY(dir_->Read("registry.reg").find("\"ImportFormat\"=\"Maildir\"") != std::string::npos);
+    QCOMPARE(dialog_->settings().ImportFormat, std::string("Maildir"));
+  }
+
   void headerTabOrderPutsRoomNumberFirst() {
     Create(RegistryText({}));
     QWidget* widget = dialog_->chkForum->nextInFocusChain();

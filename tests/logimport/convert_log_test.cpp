@@ -24,7 +24,7 @@ namespace {
 
 using namespace testlog;
 
-class NoPrompt : public NewMessagePrompt {
+class NeverAskedPrompt : public NewMessagePrompt {
  public:
   std::optional<NewMessageAnswer> Ask(std::string_view, std::string_view) override {
     ADD_FAILURE() << "the log import never asks";
@@ -44,7 +44,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class ConvertLogTest : public ::testing::Test, public testing::ConverterRig<NoPrompt> {
+class ConvertLogTest : public ::testing::Test, public testing::ConverterRig<NeverAskedPrompt> {
  protected:
   ConvertLogTest() {
     settings.MyID = "GHB01234";
@@ -384,7 +384,7 @@ TEST_F(ConvertLogTest, UnreadableDatesEndTheRunKeepingWhatWasWritten) {
   for (const auto& c : cases) {
     status = MemoryStatusList();
     std::remove(context.outputFile.c_str());
-    EXPECT_EQ(FailureOf<ConversionError>(firstMessage + c.rest), c.message);
+    EXPECT_EQ(FailureOf<NotNumberOrDateError>(firstMessage + c.rest), c.message);
     const std::string out = dir.Read("0612.txt");
     EXPECT_TRUE(out.ends_with("X-NIFTY-Nntp-Number: 3 345\r\nbody before the failure\r\n")) << c.message;
     EXPECT_EQ(status.lines(), std::vector<std::string>{Converting("Beginners")}) << c.message;

@@ -19,10 +19,10 @@ template <typename F>
 std::string ConversionMessage(F body) {
   try {
     body();
-  } catch (const ConversionError& e) {
+  } catch (const NotNumberOrDateError& e) {
     return e.what();
   }
-  ADD_FAILURE() << "no ConversionError";
+  ADD_FAILURE() << "no NotNumberOrDateError";
   return {};
 }
 

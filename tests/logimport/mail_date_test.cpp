@@ -10,15 +10,15 @@
 namespace lw {
 namespace {
 
-// Runs `body` and returns the message of the ConversionError it throws.
+// Runs `body` and returns the message of the NotNumberOrDateError it throws.
 template <typename F>
 std::string ConversionMessage(F body) {
   try {
     body();
-  } catch (const ConversionError& e) {
+  } catch (const NotNumberOrDateError& e) {
     return e.what();
   }
-  ADD_FAILURE() << "no ConversionError";
+  ADD_FAILURE() << "no NotNumberOrDateError";
   return {};
 }
 
@@ -49,9 +49,9 @@ TEST(ReadDate, AcceptsRealCalendarDatesOnly) {
 TEST(ReadDateTime, TakesMinutesAndOptionalSeconds) {
   auto when = ReadDateTime("1998/05/12 21:34:59");
   ASSERT_TRUE(when);
-  EXPECT_EQ(when->Hour, 21);
-  EXPECT_EQ(when->Minute, 34);
-  EXPECT_EQ(when->Second, 59);
+  EXPECT_EQ(when->hour, 21);
+  EXPECT_EQ(when->minute, 34);
+  EXPECT_EQ(when->second, 59);
   EXPECT_TRUE(ReadDateTime("1998/05/12 0:05"));
   for (const char* bad : {"1998/05/12", "1998/05/12 ", "1998/05/12 24:00", "1998/05/12 21:60", "1998/05/12 21",
                           "1998/05/12 21:34:60", "1998/05/12 21:34:", "1998/02/30 10:00", "1998/05/12 ab:cd"})

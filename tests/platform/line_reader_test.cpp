@@ -60,6 +60,34 @@ TEST(LineReader, CutsLinesByTheConventions) {
   }
 }
 
+// Lines of 16 bytes end exactly where each megabyte buffer ends, so asking
+// for the end after such a line reads the next part of the file while the
+// caller still holds a view of the line.
+TEST(LineReader, LastViewSurvivesTheLookAheadForTheEnd) {
+  TempDir dir;
+  std::string bytes;
+  constexpr int kLines = 3 * 65536 + 5;
+  char line[17];
+  for (int i = 0; i < kLines; ++i) {
+    std::snprintf(line, sizeof line, "%014d\r\n", i);
+    bytes.append(line);
+  }
+  const std::string path = dir.Write("lines.txt", bytes);
+  for (LineRules rules : {LineRules::Text, LineRules::Faithful}) {
+    LineReader reader(path, rules);
+    std::string_view view;
+    int count = 0;
+    while (reader.ReadLine(view)) {
+      const bool atEnd = reader.AtEnd();
+      std::snprintf(line, sizeof line, "%014d", count);
+      ASSERT_EQ(view, std::string_view(line)) << "line " << count;
+      ++count;
+      ASSERT_EQ(atEnd, count == kLines);
+    }
+    EXPECT_EQ(count, kLines);
+  }
+}
+
 TEST(LineReader, LinesLongerThanTheBuffer) {
   TempDir dir;
   std::string longLine(3 * 1024 * 1024 + 17, 'x');

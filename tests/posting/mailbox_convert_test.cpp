@@ -322,7 +322,7 @@ class MailboxBadSubjectTest : public MailboxFailureTest {
 };
 
 TEST_F(MailboxBadSubjectTest, MalformedQEscapeEndsTheRunWithNothingMarked) {
-  EXPECT_THROW(ConvertMailbox(r.context), ConversionError);
+  EXPECT_THROW(ConvertMailbox(r.context), NotNumberOrDateError);
   EXPECT_EQ(dir.Read("sent.txt"), Block("FABC,3\r\nRE:12", "first", "first\r\n"));
   ExpectNothingMarked();
 }

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "logimport/import_writer.h"
+#include "logimport/mail_header_text.h"
+
+namespace lw {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string Unfold(const std::string& text) {
+  std::string joined;
+  for (const std::string& line : Lines(text)) joined += line;
+  return joined;
+}
+
+TEST(MessageIdRepair, OneRuleForEveryIdentifier) {
+  struct Case {
+    const char* given;
+    const char* repaired;
+  } cases[] = {
+      {"<Nifty.FGALAQ.3.345@niftyserve.or.jp>", "<Nifty.FGALAQ.3.345@niftyserve.or.jp>"},
+      {"<199805120014.JAA01234@astro.example.ac.jp>", "<199805120014.JAA01234@astro.example.ac.jp>"},
+      {"<Nifty.Patio..2.294@niftyserve.or.jp>", "<Nifty.Patio._.2.294@niftyserve.or.jp>"},
+      {"<.lead.and.trail.@x.y>", "<_.lead.and.trail._@x.y>"},
+      {"<a b(c)@x>", "<a%20b%28c%29@x>"},
+      {"<Nifty.\x82\xa0.1.2@x>", "<Nifty.%82%A0.1.2@x>"},
+      {"no-brackets-nor-domain", "<no-brackets-nor-domain@fallback.example>"},
+      {"<@x>", "<_@x>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RepairMessageId(c.given, "fallback.example"), c.repaired) << c.given;
+    // Applying the rule again changes nothing: a reference repaired twice
+    // still names the message.
+    EXPECT_EQ(RepairMessageId(c.repaired, "other.example"), c.repaired);
+  }
+}
+
+TEST(AsctimeFromMailDate, TheFormOfAnMboxFromLine) {
+  EXPECT_EQ(AsctimeFromMailDate("Mon, 11 May 1998 21:34:00 +0900"), "Mon May 11 21:34:00 1998");
+  EXPECT_EQ(AsctimeFromMailDate("Fri, 01 Jan 2010 00:05:09 +0900"), "Fri Jan  1 00:05:09 2010");
+  EXPECT_EQ(AsctimeFromMailDate(""), "Thu Jan  1 00:00:00 1970");
+  EXPECT_EQ(AsctimeFromMailDate("11 May 1998"), "Thu Jan  1 00:00:00 1970");
+}
+
+TEST(UnstructuredField, AsciiFoldsAtBlanksAndUnfoldsToTheSameText) {
+  const std::string value =
+      "A subject of plain words that goes on well past the seventy-eight columns of a line, "
+      "and on again for a second fold";
+  std::string out;
+  AppendUnstructuredField("Subject", value, out);
+  ASSERT_EQ(out.back(), '\n');
+  const std::vector<std::string> lines = Lines(out);
+  EXPECT_GE(lines.size(), 2u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), kFoldColumn) << lines[i];
+    if (i > 0) {
+      EXPECT_EQ(lines[i][0], ' ');
+    }
+  }
+  EXPECT_EQ(Unfold(out), "Subject: " + value);
+
+  out.clear();
+  AppendUnstructuredField("X-Short", "as it is", out);
+  EXPECT_EQ(out, "X-Short: as it is\n");
+}
+
+TEST(UnstructuredField, TextThatIsNotPlainAsciiBecomesEncodedWords) {
+  // 30 characters of three bytes each: more than one word, and every word
+  // must end on a whole character.
+  std::string japanese;
+  for (int i = 0; i < 30; ++i) japanese += "\xe6\x9c\x9b";
+  for (const std::string& value : {japanese, std::string("=?not a word?="), std::string("tab\x01")}) {
+    std::string out;
+    AppendUnstructuredField("X-NIFTY-Nntp-Mesname", value, out);
+    const std::vector<std::string> lines = Lines(out);
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), kFoldColumn) << line;
+      const std::size_t start = line.find("=?utf-8?b?");
+      ASSERT_NE(start, std::string::npos) << line;
+      EXPECT_LE(line.size() - start, 75u) << line;
+      EXPECT_EQ(line.substr(line.size() - 2), "?=");
+    }
+  }
+  std::string out;
+  AppendUnstructuredField("Subject", japanese, out);
+  // 45 bytes a word at most: 15 characters, whole.
+  EXPECT_EQ(Lines(out)[1], " =?utf-8?b?" + [&] {
+    std::string b64;
+    AppendBase64(japanese.substr(0, 45), b64);
+    return b64;
+  }() + "?=");
+}
+
+TEST(MailboxField, DisplayNamesAsRfc5322WantsThem) {
+  struct Case {
+    const char* name;
+    const char* field;
+  } cases[] = {
+      {"Kenji Sato", "From: Kenji Sato <a@b.example>\n"},
+      {"Dr.Moon", "From: \"Dr.Moon\" <a@b.example>\n"},
+      {"say \"hi\"", "From: \"say \\\"hi\\\"\" <a@b.example>\n"},
+      {"", "From: <a@b.example>\n"},
+      {"\xe6\x9c\x9b", "From: =?utf-8?b?5pyb?= <a@b.example>\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendMailboxField("From", c.name, "a@b.example", out);
+    EXPECT_EQ(out, c.field);
+  }
+  EXPECT_EQ(AddrSpec("GHB01234", "niftyserve.or.jp"), "GHB01234@niftyserve.or.jp");
+  EXPECT_EQ(AddrSpec("two words", "x"), "\"two words\"@x");
+}
+
+TEST(ImportFormatSetting, UnknownMeansDatula) {
+  EXPECT_EQ(ParseImportFormat("mbox"), ImportFormat::Mbox);
+  EXPECT_EQ(ParseImportFormat("MBOX"), ImportFormat::Mbox);
+  EXPECT_EQ(ParseImportFormat("Maildir"), ImportFormat::Maildir);
+  EXPECT_EQ(ParseImportFormat("maildir"), ImportFormat::Maildir);
+  EXPECT_EQ(ParseImportFormat(""), ImportFormat::Datula);
+  EXPECT_EQ(ParseImportFormat("Datula"), ImportFormat::Datula);
+  EXPECT_EQ(ParseImportFormat("mboxrd"), ImportFormat::Datula);
+}
+
+}  // namespace
+}  // namespace lw
