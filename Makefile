@@ -1,5 +1,5 @@
 # The two commands of the README, and a few for developers.
-.PHONY: run test build windows deps bench fuzz clean
+.PHONY: run test build windows deps bench fuzz screenshots clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,6 +27,10 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_BENCH=ON -DLOGWRIGHT_GUI=ON
 	cmake --build build/bench
 	@bench/run-all.sh build/bench
+
+# Every window as a PNG file in build/screenshots/.
+screenshots: build
+	@scripts/screenshots.sh build/release build/screenshots
 
 fuzz: deps
 	@fuzz/run.sh $${FUZZ_SECONDS:-60}

@@ -193,13 +193,18 @@ void BenchOne(const char* label, const char* iconvName, const std::string& path,
   }
   const std::size_t n = data.size();
 
-  Time copy, convert, nkf, iconvTool, iconv3;
+  Time copy, convert, inPlace, nkf, iconvTool, iconv3;
   std::string converted;
   for (int i = 0; i < runs; ++i) {
     std::string duplicate;
     copy.KeepBest(Measure([&] { duplicate = data; }));
     lw::TAutoSjisConv conv;
     convert.KeepBest(Measure([&] { converted = conv.Convert(data); }));
+    // The posting's way: the text is rewritten where it was read, so no
+    // second buffer is allocated and faulted in.
+    std::size_t length = 0;
+    inPlace.KeepBest(Measure([&] { length = conv.ConvertInPlace(duplicate.data(), duplicate.size()); }));
+    if (duplicate.compare(0, length, converted) != 0) std::printf("  WARNING: ConvertInPlace differs from Convert\n");
   }
   for (int i = 0; peers && i < runs; ++i) {
     nkf.KeepBest(RunTool({"nkf", "-s"}, path));
@@ -223,6 +228,8 @@ void BenchOne(const char* label, const char* iconvName, const std::string& path,
   row("copy of the text (limit)", copy);
   std::printf("\n");
   row("Convert", convert);
+  std::printf("\n");
+  row("ConvertInPlace", inPlace);
   std::printf("\n");
   if (!peers) return;
   row("nkf -s", nkf);

@@ -1,16 +1,26 @@
 #include "encoding/sjisconv.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The result is what rewriting a copy of the text in place would leave:
 // escape sequences and shift bytes are deleted where they stand, and each
 // pair becomes its Shift_JIS pair. Deleting by moving the rest of the text
 // would make a text full of escapes quadratic, so the converter makes one
-// pass that reads the input at `r` and writes the result at `w <= r` into a
-// separate buffer; the input from `r` on is what the in-place text would hold
-// from its current position on.
+// pass that reads the text at `r` and writes the result at `w <= r` into the
+// same buffer; the bytes from `r` on are what the in-place text holds from
+// its current position on, and nothing is written at or after `r` that has
+// not been read.
+//
+// Mail text is long runs of ASCII and of two-byte characters; those runs are
+// taken sixteen bytes at a time, and every byte that is part of neither goes
+// through the step as the definition gives it.
 
 namespace lw {
 namespace {
@@ -133,26 +143,205 @@ constexpr std::array<Byte, 256> kByteClass = MakeByteClasses();
 
 bool InRange(Byte b, Byte lo, Byte hi) { return b >= lo && b <= hi; }
 
+#if defined(__SSE2__)
+
+// The vector steps are small and called from the hot loops; they must be
+// inlined there to be worth anything.
+using Vec = __m128i;
+constexpr std::size_t kVec = 16;
+
+[[gnu::always_inline]] inline Vec Load(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const Vec*>(p)); }
+[[gnu::always_inline]] inline Vec Splat(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
+[[gnu::always_inline]] inline unsigned Bits(Vec mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
+
+// How many bytes from the start of the vector have their bit set in `bits`.
+[[gnu::always_inline]] inline unsigned LeadingRun(unsigned bits) {
+  return bits == 0xFFFFu ? 16u : static_cast<unsigned>(__builtin_ctz(~bits));
+}
+
+[[gnu::always_inline]] inline Vec InRangeMask(Vec v, Byte lo, Byte hi) {
+  const Vec shifted = _mm_sub_epi8(v, Splat(lo));
+  const Vec limit = Splat(hi - lo);
+  return _mm_cmpeq_epi8(_mm_min_epu8(shifted, limit), shifted);
+}
+
+// The bytes kByteClass calls kPlain.
+[[gnu::always_inline]] inline Vec PlainMask(Vec v) {
+  const Vec special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, Splat(0x0E)), _mm_cmpeq_epi8(v, Splat(0x0F))),
+                                   _mm_cmpeq_epi8(v, Splat(0x1B)));
+  return _mm_andnot_si128(special, InRangeMask(v, 0x01, 0x7F));
+}
+
+// Eight JIS pairs, both bytes within 0x21..0x7E, to Shift_JIS: the formula
+// with the division by 188 worked out for a row (j1) and cell (j2) in range.
+[[gnu::always_inline]] inline Vec JisPairsToSjis(Vec v) {
+  const Vec row = _mm_sub_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(0x21));
+  const Vec cell = _mm_srli_epi16(v, 8);
+  Vec first = _mm_add_epi16(_mm_srli_epi16(row, 1), _mm_set1_epi16(0x81));
+  first = _mm_add_epi16(first, _mm_and_si128(_mm_cmpgt_epi16(first, _mm_set1_epi16(0x9F)), _mm_set1_epi16(0x40)));
+  const Vec oddRow = _mm_cmpeq_epi16(_mm_and_si128(row, _mm_set1_epi16(1)), _mm_set1_epi16(1));
+  // Even rows: cell + 0x1F, one more from 0x60 on (skipping 0x7F); odd rows: cell + 0x7E.
+  const Vec evenSecond =
+      _mm_sub_epi16(_mm_add_epi16(cell, _mm_set1_epi16(0x1F)), _mm_cmpgt_epi16(cell, _mm_set1_epi16(0x5F)));
+  const Vec oddSecond = _mm_add_epi16(cell, _mm_set1_epi16(0x7E));
+  const Vec second = _mm_or_si128(_mm_and_si128(oddRow, oddSecond), _mm_andnot_si128(oddRow, evenSecond));
+  return _mm_or_si128(first, _mm_slli_epi16(second, 8));
+}
+
+// The first `count` bytes of `converted`, the rest of `original`.
+[[gnu::always_inline]] inline Vec Blend(Vec original, Vec converted, unsigned count) {
+  alignas(16) static constexpr Byte kOnes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const Vec mask = Load(kOnes + 16 - count);
+  return _mm_or_si128(_mm_and_si128(mask, converted), _mm_andnot_si128(mask, original));
+}
+
+// `chosen` where bit i of `bits` is set, `original` elsewhere.
+[[gnu::always_inline]] inline Vec Select(Vec original, Vec chosen, unsigned bits) {
+  const Vec lanes = _mm_set_epi64x(static_cast<long long>(((bits >> 8) & 0xFFu) * 0x0101010101010101ULL),
+                                   static_cast<long long>((bits & 0xFFu) * 0x0101010101010101ULL));
+  const Vec bit = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const Vec mask = _mm_cmpeq_epi8(_mm_and_si128(lanes, bit), bit);
+  return _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, original));
+}
+
+// Puts the first `count` bytes of `v` at w, where the vector was read from
+// r >= w. A whole store may not reach bytes from r + count on that are still
+// to be read, unless it puts back what they hold (w == r and `v` keeps the
+// text's own bytes past `count`).
+[[gnu::always_inline]] inline void Put(Byte* text, std::size_t w, std::size_t r, Vec v, unsigned count) {
+  if (w == r || w + kVec <= r + count) {
+    _mm_storeu_si128(reinterpret_cast<Vec*>(text + w), v);
+  } else {
+    alignas(16) Byte staged[kVec];
+    _mm_store_si128(reinterpret_cast<Vec*>(staged), v);
+    std::memcpy(text + w, staged, count);
+  }
+}
+
+#endif
+
+// A run of bytes that are copied as they are.
+void CopyPlainRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n) {
+  for (;;) {
+#if defined(__SSE2__)
+    while (r + kVec <= n) {
+      const Vec v = Load(text + r);
+      const unsigned run = LeadingRun(Bits(PlainMask(v)));
+      if (run == 0) return;
+      Put(text, w, r, v, run);
+      r += run;
+      w += run;
+      if (run < kVec) return;
+    }
+#endif
+    if (r < n && kByteClass[text[r]] == kPlain) {
+      text[w++] = text[r++];
+      continue;
+    }
+    return;
+  }
+}
+
+// A kanji run of ISO-2022-JP: pairs whose first byte is a JIS row.
+void ConvertJisPairRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n) {
+  for (;;) {
+#if defined(__SSE2__)
+    while (r + kVec <= n) {
+      const Vec v = Load(text + r);
+      const unsigned bytes = LeadingRun(Bits(InRangeMask(v, 0x21, 0x7E))) & ~1u;
+      if (bytes == 0) break;
+      Put(text, w, r, Blend(v, JisPairsToSjis(v), bytes), bytes);
+      r += bytes;
+      w += bytes;
+      if (bytes < kVec) break;
+    }
+#endif
+    if (r + 1 < n && InRange(text[r], 0x21, 0x7E)) {
+      JisToSjis(text[r], text[r + 1], text + w);
+      r += 2;
+      w += 2;
+      continue;
+    }
+    return;
+  }
+}
+
+// EUC-JP outside kana mode: text and line ends interleave with kanji every
+// few bytes, so one loop takes both; it stops at a byte that needs the full
+// step, or with one byte left.
+void ConvertEucRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n) {
+  for (;;) {
+#if defined(__SSE2__)
+    while (r + kVec <= n) {
+      const Vec v = Load(text + r);
+      const unsigned plain = Bits(PlainMask(v));
+      const unsigned high = Bits(InRangeMask(v, 0xA1, 0xFE));
+      // Pairs start at r and at every high byte after a plain one, and take
+      // turns within a run of high bytes: the first bytes of pairs are the
+      // high bytes at an even distance from the start of their run.
+      const unsigned starts = high & ~(high << 1);
+      const unsigned evenRuns = high & ~(high + (starts & 0x5555u));
+      const unsigned firsts = ((evenRuns & 0x5555u) | (high & ~evenRuns & 0xAAAAu)) & 0xFFFFu;
+      // The bytes taken here end before the first byte that needs the full
+      // step, and before a first byte whose second is not high in this
+      // vector (a pair that the step must take, or that the next vector
+      // completes).
+      const unsigned unpaired = firsts & ~(high >> 1);
+      const unsigned count = std::min(LeadingRun((plain | high) & 0xFFFFu),
+                                      static_cast<unsigned>(__builtin_ctz(unpaired | 0x10000u)));
+      if (count == 0) break;
+      const unsigned taken = (1u << count) - 1;
+      const unsigned evenPairs = firsts & 0x5555u & taken;
+      const unsigned oddPairs = firsts & 0xAAAAu & taken;
+      const Vec sevenBits = _mm_and_si128(v, Splat(0x7F));
+      Vec converted = Select(v, JisPairsToSjis(sevenBits), evenPairs | (evenPairs << 1));
+      if (oddPairs != 0) {
+        const Vec odd = _mm_slli_si128(JisPairsToSjis(_mm_srli_si128(sevenBits, 1)), 1);
+        converted = Select(converted, odd, oddPairs | (oddPairs << 1));
+      }
+      Put(text, w, r, converted, count);
+      r += count;
+      w += count;
+    }
+#endif
+    if (r + 1 >= n) return;
+    const Byte b = text[r];
+    const Byte cls = kByteClass[b];
+    if (cls == kEucFirst) {
+      JisToSjis(b & 0x7F, text[r + 1] & 0x7F, text + w);
+      r += 2;
+      w += 2;
+    } else if (cls == kPlain) {
+      text[w++] = b;
+      ++r;
+    } else {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::string TAutoSjisConv::Convert(std::string_view text) {
+  std::string result(text.substr(0, std::min(text.size(), text.find('\0'))));
+  result.resize(ConvertInPlace(result.data(), result.size()));
+  return result;
+}
+
+std::size_t TAutoSjisConv::ConvertInPlace(char* chars, std::size_t size) {
   // A mode left on by an earlier text (a body that never shifted back to
   // ASCII) would otherwise turn the next, unrelated text into kanji.
   kanjiMode_ = false;
   kanaMode_ = false;
 
-  if (text.empty()) return {};
-  std::size_t n = text.size();
-  if (const void* nul = std::memchr(text.data(), 0, n)) n = static_cast<const char*>(nul) - text.data();
-  if (n == 0) return {};
-  const Byte* in = reinterpret_cast<const Byte*>(text.data());
-  Code code = Detect(in, n);
-  if (code == Code::Sjis) return std::string(text.substr(0, n));
-
-  std::string result(n, '\0');
-  Byte* out = reinterpret_cast<Byte*>(result.data());
-  result.resize(code == Code::Jis ? ConvertJis(in, n, out) : ConvertEuc(in, n, out));
-  return result;
+  std::size_t n = size;
+  if (const void* nul = std::memchr(chars, 0, n)) n = static_cast<std::size_t>(static_cast<const char*>(nul) - chars);
+  if (n == 0) return 0;
+  Byte* const text = reinterpret_cast<Byte*>(chars);
+  const Code code = Detect(text, n);
+  if (code == Code::Sjis) return n;
+  return code == Code::Jis ? ConvertJis(text, n) : ConvertEuc(text, n);
 }
 
 bool TAutoSjisConv::TakeJisEscape(Byte c1, Byte c2) {
@@ -171,7 +360,9 @@ bool TAutoSjisConv::TakeJisEscape(Byte c1, Byte c2) {
   return true;
 }
 
-std::size_t TAutoSjisConv::ConvertJis(const Byte* in, std::size_t n, Byte* out) {
+std::size_t TAutoSjisConv::ConvertJis(Byte* text, std::size_t n) {
+  const Byte* const in = text;
+  Byte* const out = text;
   // Detection takes a text as JIS only when none of its bytes has bit 7
   // set, so clearing bit 7 (of the byte examined, and of the two after an
   // ESC) can never change a byte here, and no 0x80 can turn into a 0x00.
@@ -181,19 +372,14 @@ std::size_t TAutoSjisConv::ConvertJis(const Byte* in, std::size_t n, Byte* out) 
     // ISO-2022-JP text alternates between ASCII and kanji runs joined by
     // ESC $ B and ESC ( B; those two are taken here without the full step.
     if (!kanjiMode_ && !kanaMode_) {
-      while (r < n && kByteClass[in[r]] == kPlain) out[w++] = in[r++];
+      CopyPlainRun(text, r, w, n);
       if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x24 && in[r + 2] == 0x42) {
         kanjiMode_ = true;
         r += 3;
       }
     }
     if (kanjiMode_) {
-      // The body of a kanji run: pairs whose first byte is a JIS row.
-      while (r + 1 < n && InRange(in[r], 0x21, 0x7E)) {
-        JisToSjis(in[r], in[r + 1], out + w);
-        r += 2;
-        w += 2;
-      }
+      ConvertJisPairRun(text, r, w, n);
       if (r + 2 < n && in[r] == 0x1B && in[r + 1] == 0x28 && in[r + 2] == 0x42) {
         kanjiMode_ = false;
         r += 3;
@@ -236,27 +422,14 @@ std::size_t TAutoSjisConv::ConvertJis(const Byte* in, std::size_t n, Byte* out) 
   return w;
 }
 
-std::size_t TAutoSjisConv::ConvertEuc(const Byte* in, std::size_t n, Byte* out) {
+std::size_t TAutoSjisConv::ConvertEuc(Byte* text, std::size_t n) {
+  const Byte* const in = text;
+  Byte* const out = text;
   std::size_t r = 0;
   std::size_t w = 0;
   while (r < n) {
     if (!kanaMode_) {
-      // Text and line ends interleave with kanji every few bytes, so one
-      // loop takes both; anything else goes through the full step below.
-      while (r + 1 < n) {
-        Byte b = in[r];
-        Byte cls = kByteClass[b];
-        if (cls == kEucFirst) {
-          JisToSjis(b & 0x7F, in[r + 1] & 0x7F, out + w);
-          r += 2;
-          w += 2;
-        } else if (cls == kPlain) {
-          out[w++] = b;
-          ++r;
-        } else {
-          break;
-        }
-      }
+      ConvertEucRun(text, r, w, n);
       if (r == n) break;
     }
 

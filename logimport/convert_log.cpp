@@ -106,6 +106,9 @@ void ConvertLog(ConversionContext& context) {
         out->EndMessage();
       } else {
         out->BodyLine(line);
+        // The lines after it that cannot be anything but body text go over
+        // in one piece, as they stand in the log.
+        out->BodyLines(log.ReadRawLines(kInformationMarkByte, IsPlainLine));
       }
     }
 

@@ -26,6 +26,7 @@ class DatulaImportWriter final : public ImportWriter {
   void GatewayHeader(std::string_view lines) override { out_.Write(lines); }
   void EndHeader(HeaderEnd end) override;
   void BodyLine(std::string_view line) override { out_.WriteLine(line); }
+  void BodyLines(std::string_view lines) override { out_.Write(lines); }
   // A message ends where the next one's "From " line begins.
   void EndMessage() override {}
   void Close() override { out_.Close(); }

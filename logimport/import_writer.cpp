@@ -6,6 +6,15 @@
 
 namespace lw {
 
+void ImportWriter::BodyLines(std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t end = lines.find("\r\n");
+    BodyLine(lines.substr(0, end));
+    if (end == std::string_view::npos) return;
+    lines.remove_prefix(end + 2);
+  }
+}
+
 ImportFormat ParseImportFormat(std::string_view setting) {
   if (EqualsIgnoreAsciiCase(setting, "mbox")) return ImportFormat::Mbox;
   if (EqualsIgnoreAsciiCase(setting, "Maildir")) return ImportFormat::Maildir;

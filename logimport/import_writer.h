@@ -23,6 +23,10 @@ ImportFormat ParseImportFormat(std::string_view setting);
 
 class ImportWriter : public HeaderSink {
  public:
+  // Body lines as they stand in the log, each ending in CR LF. A format
+  // that keeps the log's text as it is takes them in one piece; the others
+  // get them line by line through BodyLine.
+  virtual void BodyLines(std::string_view lines);
   // Ends the message being written, if any: after it, the output holds that
   // message whole. A new BeginMessage ends the one before it all the same.
   virtual void EndMessage() = 0;

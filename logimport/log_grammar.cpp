@@ -189,4 +189,28 @@ bool IsCommandPrompt(std::string_view line) {
 
 bool IsMailMenu(std::string_view line) { return line == sjis::kMailMenu; }
 
+bool IsPlainLine(std::string_view line) {
+  if (line.empty()) return true;
+  switch (static_cast<unsigned char>(line[0])) {
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '+':  // a mail list number read with its sign
+    case '-':  // a room header, or a signed mail list number
+    case 'I':  // the Patio prompt
+    case 'P':  // the Patio's command prompt
+      return false;
+    case ' ':
+      // The mail list number may stand after spaces; a mail header is at
+      // least 39 bytes long.
+      return line.size() < 39;
+    case 0x81:
+      // "＞" opens the service's command prompt.
+      return line.size() < 2 || line[1] != sjis::kPromptMark[1];
+    case 0x8E:
+      // The mail menu's first character.
+      return line != sjis::kMailMenu;
+    default:
+      return true;
+  }
+}
+
 }  // namespace lw

@@ -83,4 +83,15 @@ bool IsCommandPrompt(std::string_view line);
 // The whole line is the menu shown after a mail was read.
 bool IsMailMenu(std::string_view line);
 
+// Every line that carries the information notice holds this byte (the
+// second byte of "■").
+inline constexpr char kInformationMarkByte = '\xA1';
+
+// True when the line's first bytes rule out every shape above, so that the
+// line is body text inside a body and noise outside one. Only for a line that
+// holds no byte kInformationMarkByte: whether such a line is a command
+// prompt depends on all of its bytes. Most lines of a log are body text, and
+// this decides them with a compare or two.
+bool IsPlainLine(std::string_view line);
+
 }  // namespace lw

@@ -59,8 +59,12 @@ std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t cou
   std::string out;
   if (count == 0) return out;
   out.resize(count);
-  out.resize(os::ReadAt(file.get(), offset, out.data(), count));
+  out.resize(ReadAt(file, offset, out.data(), count));
   return out;
+}
+
+std::size_t ReadAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t count) {
+  return os::ReadAt(file.get(), offset, buffer, count);
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -168,21 +172,87 @@ std::string_view LineReader::FinishLine(const char* begin, std::size_t length, b
   return cleaned_;
 }
 
-// The first CR or LF in [p, end), or end. One pass finds both, so a line
-// of a CR LF file is scanned once.
-static const char* FindLineBreak(const char* p, const char* end) {
+// One pass finds all three, so a line of a CR LF file is scanned once.
+const char* FindLineBreak(const char* p, const char* end, char stop) {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i other = _mm_set1_epi8(stop);
   while (end - p >= 16) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)),
+                                _mm_cmpeq_epi8(chunk, other));
+    int mask = _mm_movemask_epi8(hits);
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }
 #endif
-  while (p < end && *p != '\r' && *p != '\n') ++p;
+  while (p < end && *p != '\r' && *p != '\n' && *p != stop) ++p;
   return p;
+}
+
+namespace {
+
+// Bit i set when p[i] is CR, LF or `stop`, for the 64 bytes at p.
+std::uint64_t LineBreakBits(const char* p, char stop) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i other = _mm_set1_epi8(stop);
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)),
+                                _mm_cmpeq_epi8(chunk, other));
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * i);
+  }
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i)
+    if (p[i] == '\r' || p[i] == '\n' || p[i] == stop) bits |= std::uint64_t{1} << i;
+  return bits;
+#endif
+}
+
+}  // namespace
+
+std::string_view LineReader::ReadRawLines(char stop, bool (*plain)(std::string_view line)) {
+  if (rules_ != LineRules::Text) return {};
+  const char* const begin = buffer_.data() + pos_;
+  const char* const end = buffer_.data() + end_;
+  const char* p = begin;
+  // Takes the line at p when it ends at the break `brk` in CR LF and is plain.
+  auto take = [&](const char* brk) {
+    if (end - brk < 2 || brk[0] != '\r' || brk[1] != '\n') return false;
+    if (!plain(std::string_view(p, static_cast<std::size_t>(brk - p)))) return false;
+    p = brk + 2;
+    return true;
+  };
+  // The line breaks of the buffer are found 64 bytes at a time, and the lines
+  // between them are walked from one bit to the next, so a short line costs
+  // no scan of its own. The last bytes of the buffer, short of a block, are
+  // scanned line by line.
+  const char* base = p;
+  std::uint64_t breaks = end - base >= 64 ? LineBreakBits(base, stop) : 0;
+  auto nextBreak = [&]() -> const char* {
+    while (end - base >= 64) {
+      const std::ptrdiff_t offset = p - base;
+      if (offset < 64) {
+        const std::uint64_t pending = offset > 0 ? breaks & (~std::uint64_t{0} << offset) : breaks;
+        if (pending != 0) return base + __builtin_ctzll(pending);
+      }
+      base += 64;
+      if (end - base >= 64) breaks = LineBreakBits(base, stop);
+    }
+    return FindLineBreak(p, end, stop);
+  };
+  while (p < end && *p != '\x1a' && take(nextBreak())) {
+  }
+  const std::size_t taken = static_cast<std::size_t>(p - begin);
+  pos_ += taken;
+  consumed_ += taken;
+  return {begin, taken};
 }
 
 bool LineReader::ReadLine(std::string_view& line) {
@@ -191,7 +261,7 @@ bool LineReader::ReadLine(std::string_view& line) {
   if (rules_ == LineRules::Text && pos_ < end_ && buffer_[pos_] != '\x1a') {
     const char* begin = buffer_.data() + pos_;
     const char* stop = buffer_.data() + end_;
-    const char* brk = FindLineBreak(begin, stop);
+    const char* brk = FindLineBreak(begin, stop, '\n');
     std::size_t skip = 0;
     if (brk < stop && *brk == '\n') {
       skip = 1;

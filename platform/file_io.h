@@ -48,6 +48,9 @@ std::uint64_t FileSize(const FileHandle& file);
 // Reads up to `count` bytes at `offset`; fewer when the file ends first.
 // Throws FileError on a read error.
 std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t count);
+// The same into the caller's `buffer` of at least `count` bytes; returns how
+// many were read.
+std::size_t ReadAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t count);
 
 // The whole of a small file (a settings or ini file); throws FileError.
 std::string ReadWholeFile(const std::string& path);
@@ -94,6 +97,9 @@ enum class LineRules {
   Faithful,
 };
 
+// The first CR, LF or `stop` byte in [p, end), or end.
+const char* FindLineBreak(const char* p, const char* end, char stop);
+
 // Reads a file line by line through a large buffer, holding only the current
 // line in memory whatever the file's size.
 //
@@ -111,6 +117,15 @@ class LineReader {
   bool ReadLine(std::string_view& line);
   // Same, copying the line.
   bool ReadLine(std::string& line);
+
+  // The run of lines from here on that may be copied as they stand, so that
+  // a caller that would copy them one by one can take them in one piece:
+  // each lies whole in the buffer, ends in CR LF, holds no other CR and no
+  // byte `stop`, does not begin with the end-of-text byte 0x1A, and
+  // `plain(line)` (the line without its end) holds. Returns them with their
+  // line ends, as a view of the buffer valid until the next read; empty when
+  // the next line is not such a line. Text rules only.
+  std::string_view ReadRawLines(char stop, bool (*plain)(std::string_view line));
 
   // True when no line is left to read. It may read ahead from the file, into
   // a buffer other than the one the last line's view points into.

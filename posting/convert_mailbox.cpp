@@ -17,6 +17,7 @@
 
 #include "posting/convert_mailbox.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,21 +55,22 @@ bool ConvertEntry(ConversionContext& context, const UploadSink& upload, const Fi
   std::string subject = context.sjisConv.Convert(DecodeMimeHeader(entry.subject));
   std::string_view replyTarget = ReplyTarget(entry.replyField);
 
-  // One positioned read of the entry's size, never more than the file holds;
-  // the buffer lives only until the body has been taken out.
-  std::string body;
-  {
-    StoredRange range = LocateStoredMessage(entry.block, entry.size, mailboxSize);
-    std::string stored = ReadAt(mailbox, range.offset, static_cast<std::size_t>(range.count));
-    std::optional<std::string_view> storedBody = StoredBody(StoredText(stored));
-    if (!storedBody) {
-      ReportNotPosted(context.status, subject);
-      ++context.undecided.unreadable;
-      return false;
-    }
-    body = context.sjisConv.Convert(*storedBody);
+  // One positioned read of the entry's size, never more than the file holds,
+  // into a buffer in which the body is then converted where it lies and from
+  // which it is written: no copy of a large body is made on the way. The
+  // buffer lives only until the block has been written.
+  const StoredRange range = LocateStoredMessage(entry.block, entry.size, mailboxSize);
+  const auto stored = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(range.count));
+  const std::size_t got = ReadAt(mailbox, range.offset, stored.get(), static_cast<std::size_t>(range.count));
+  const std::optional<std::string_view> storedBody = StoredBody(StoredText({stored.get(), got}));
+  if (!storedBody) {
+    ReportNotPosted(context.status, subject);
+    ++context.undecided.unreadable;
+    return false;
   }
-  if (WriteUploadBlock(upload, subject, body, replyTarget) == BlockOutcome::Unanswered) {
+  char* const body = stored.get() + (storedBody->data() - stored.get());
+  const std::size_t length = context.sjisConv.ConvertInPlace(body, storedBody->size());
+  if (WriteUploadBlock(upload, subject, {body, length}, replyTarget) == BlockOutcome::Unanswered) {
     ++context.undecided.unanswered;
     return false;
   }

@@ -23,15 +23,19 @@ bool QtUiSeam::AskYesNo(QWidget* parent, const QString& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> QtUiSeam::ChooseExistingFile(QWidget* parent, const QString& initialFolder,
-                                                    const QStringList& filters) {
-  QFileDialog dialog(parent);
+void SetUpOpenDialog(QFileDialog& dialog, const QString& initialFolder, const QStringList& filters) {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(filters);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   if (!filters.isEmpty()) dialog.selectNameFilter(filters.first());
   if (!initialFolder.isEmpty()) dialog.setDirectory(initialFolder);
+}
+
+std::optional<QString> QtUiSeam::ChooseExistingFile(QWidget* parent, const QString& initialFolder,
+                                                    const QStringList& filters) {
+  QFileDialog dialog(parent);
+  SetUpOpenDialog(dialog, initialFolder, filters);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }

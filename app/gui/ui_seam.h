@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace lw::gui {
@@ -25,6 +26,10 @@ class UiSeam {
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
                                               const QString& initialFolder) = 0;
 };
+
+// The open-file dialog as the run opens it: one existing file, the filters
+// given with the first one selected, at `initialFolder` when not empty.
+void SetUpOpenDialog(QFileDialog& dialog, const QString& initialFolder, const QStringList& filters);
 
 // The real dialogs.
 class QtUiSeam : public UiSeam {

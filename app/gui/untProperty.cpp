@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,7 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <QVBoxLayout>
 #include "widgets/gui_support.h"
 #include "app/gui/ui_seam.h"
@@ -96,14 +100,17 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* pa
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setGeometry(kMargin, kMargin, kClientWidth - 2 * kMargin,
                             kClientHeight - kButtonBar - kMargin);
-  // Four captions share the width of a small dialog: tabs as tight as the
-  // style allows, none hidden behind scroll arrows.
+  // Four captions share the width of a small dialog: none hidden behind
+  // scroll arrows, and a face wider than the design's elides rather than
+  // clips.
   PageControl1->setUsesScrollButtons(false);
-  PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 2px; }"));
+  PageControl1->setElideMode(Qt::ElideRight);
   BuildNiftyTab();
   BuildDatulaTab();
   BuildHeaderTab();
   BuildProgramTab();
+  FitTabCaptions();
+  built_ = true;
 
   btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -132,6 +139,52 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* pa
     ShowTextFromStart(edit);
   }
   ShowSettings();
+}
+
+void TfrmProperty::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // The form's font is set before its controls exist.
+  if (event->type() == QEvent::FontChange && built_) FitTabCaptions();
+}
+
+void TfrmProperty::FitTabCaptions() {
+  // As much padding as the captions leave room for, a few pixels a side at
+  // most; a face too wide even without it has its letters drawn closer
+  // together, and only then is a caption elided.
+  constexpr int kMostPadding = 6;
+  constexpr int kMostTightening = 1;
+  QTabBar* bar = PageControl1->tabBar();
+  const int room = PageControl1->width() - 2;
+  // The width each tab asks for, as the tab bar works it out. Measured in
+  // the dialog's own font: on a change of font the tab bar may not have
+  // taken it yet.
+  QFont captions;  // only the spacing is the tab bar's own
+  auto fits = [&] {
+    QFont shown = font();
+    shown.setLetterSpacing(QFont::AbsoluteSpacing, captions.letterSpacing());
+    const QFontMetrics metrics(shown);
+    int used = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+      QStyleOptionTab tab;
+      tab.initFrom(bar);
+      tab.shape = bar->shape();
+      tab.text = bar->tabText(i);
+      const QSize text = metrics.size(Qt::TextShowMnemonic, tab.text);
+      const QSize content(text.width() + bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &tab, bar),
+                          text.height() + bar->style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &tab, bar));
+      used += bar->style()->sizeFromContents(QStyle::CT_TabBarTab, &tab, content, bar).width();
+    }
+    return used <= room;
+  };
+  for (int tightening = 0; tightening <= kMostTightening; ++tightening) {
+    captions = QFont();
+    if (tightening > 0) captions.setLetterSpacing(QFont::AbsoluteSpacing, -tightening);
+    bar->setFont(captions);
+    for (int side = kMostPadding; side >= 0; --side) {
+      PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px %1px; }").arg(side));
+      if (fits()) return;
+    }
+  }
 }
 
 void TfrmProperty::BuildNiftyTab() {
@@ -176,11 +229,15 @@ void TfrmProperty::BuildDatulaTab() {
   cmbImportFormat = new QComboBox(importGroup);
   cmbImportFormat->setObjectName(QStringLiteral("cmbImportFormat"));
   cmbImportFormat->addItems({QStringLiteral("Datula"), QStringLiteral("mbox"), QStringLiteral("Maildir")});
+  auto* grid = static_cast<QGridLayout*>(importGroup->layout());
+  grid->removeWidget(edtImpExt);
   auto* formatRow = new QHBoxLayout;
+  formatRow->addWidget(edtImpExt);
+  formatRow->addSpacing(16);
   formatRow->addWidget(BuddyLabel(importGroup, "形式(&M):", cmbImportFormat));
   formatRow->addWidget(cmbImportFormat);
   formatRow->addStretch(1);
-  static_cast<QGridLayout*>(importGroup->layout())->addLayout(formatRow, 1, 0, 1, 2, Qt::AlignRight);
+  grid->addLayout(formatRow, 1, 0, 1, 2);
   layout->addWidget(importGroup);
 
   auto* box = new QGroupBox(Utf8("Datulaのメイルボックス"), tabDatula);

@@ -83,12 +83,14 @@ class TfrmProperty : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildNiftyTab();
   void BuildDatulaTab();
   void BuildHeaderTab();
   void BuildProgramTab();
+  void FitTabCaptions();
 
   void FormShow();
   void radRWnoClick();
@@ -121,6 +123,7 @@ class TfrmProperty : public QDialog {
   };
   std::vector<TextControl> textControls_;
   std::vector<FlagControl> flagControls_;
+  bool built_ = false;
 };
 
 }  // namespace lw::gui

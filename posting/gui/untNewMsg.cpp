@@ -1,11 +1,13 @@
 #include "posting/gui/untNewMsg.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 #include "widgets/gui_support.h"
 #include "posting/gui/untPreView.h"
@@ -13,6 +15,9 @@
 namespace lw::gui {
 
 namespace {
+
+// The dialog's right margin, as on its left.
+constexpr int kFormMargin = 8;
 
 QLabel* PlacedLabel(QWidget* parent, const char* name, const char* caption, int left, int top) {
   auto* label = new QLabel(QString::fromUtf8(caption), parent);
@@ -86,6 +91,9 @@ TfrmNewMsg::TfrmNewMsg(QWidget* parent) : QDialog(parent) {
   btnView = PlacedButton(this, "btnView", ButtonIcon(QStringLiteral("view")), "内容参照(&V)",
                          QRect(280, 192, 97, 24));
 
+  FitLabels();
+  built_ = true;
+
   setTabOrder(edtForum, edtMRoomNo);
   setTabOrder(edtMRoomNo, btnOK);
   setTabOrder(btnOK, btnCancel);
@@ -112,6 +120,29 @@ void TfrmNewMsg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   CentreOnScreen(this);
   FormShow();
+}
+
+void TfrmNewMsg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // The form's font is set before its controls exist.
+  if (event->type() == QEvent::FontChange && built_) FitLabels();
+}
+
+void TfrmNewMsg::FitLabels() {
+  constexpr int kMostTightening = 2;  // pixels between letters
+  for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
+    label->setFont(QFont());  // the dialog's font, all of it
+    label->adjustSize();
+    const int room = width() - kFormMargin - label->x();
+    const int letters = static_cast<int>(label->text().size());
+    const int over = label->width() - room;
+    if (over > 0 && letters > 1) {
+      QFont tight;  // only the spacing is its own
+      tight.setLetterSpacing(QFont::AbsoluteSpacing, -std::min(kMostTightening, (over + letters - 2) / (letters - 1)));
+      label->setFont(tight);
+      label->adjustSize();
+    }
+  }
 }
 
 void TfrmNewMsg::FormShow() {

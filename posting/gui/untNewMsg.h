@@ -44,13 +44,19 @@ class TfrmNewMsg : public QDialog, public lw::NewMessagePrompt {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void FormShow();
+  // Sizes the labels to their text; one wider than the room to the right
+  // edge (a face whose every Japanese glyph is a full em, like Droid Sans
+  // Fallback) has its letters drawn closer together.
+  void FitLabels();
   void btnOKClick();
   void btnViewClick();
 
   TfrmPreView* frmPreView_ = nullptr;
+  bool built_ = false;
 };
 
 }  // namespace lw::gui

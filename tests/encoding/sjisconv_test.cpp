@@ -176,6 +176,56 @@ TEST(ConvertModel, AgreesWithTheInPlaceRewriteOnArbitraryBytes) {
   }
 }
 
+// Mail-sized texts: long runs of ASCII, of kanji pairs and of escapes, cut
+// by the odd byte that needs the full step, so that runs are taken many bytes
+// at a time, start and end at every offset, and the result is written behind
+// a reading position that escapes and shift bytes have moved ahead of it.
+// ConvertInPlace must give the same bytes as Convert.
+TEST(ConvertModel, AgreesOnLongRunsAndInPlace) {
+  const std::vector<std::string> pieces = {
+      "\xA4\xA2\xB0\xA1\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xC7\xA4\xB9",  // EUC kanji and kana
+      "plain ASCII text, with digits 0123456789 ",
+      "\r\n",
+      "\x1B$B\x30\x21\x24\x22\x46\x7C\x4B\x5C\x38\x6C\x24\x47\x24\x39\x7E\x7E\x21\x21\x1B(B",  // JIS kanji run
+      "\x1B$B",
+      "\x1B(B",
+      "\x1B(I\x31\x32\x1B(J",  // JIS / EUC kana
+      "\x0E\x31\x0F",
+      "\x8E\xB1\x8E\xDF",  // EUC half-width katakana
+      "\xA4",              // a lone lead byte
+      "\x7F\xFF\xA0\x80\x8F",
+      "\x1B$(D",
+      "\x7E",
+  };
+  std::mt19937 rng(20240612);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> count(0, 40);
+  TAutoSjisConv conv;
+  InPlaceModel model;
+  for (int i = 0; i < 6000; ++i) {
+    std::string text;
+    switch (i % 3) {
+      case 0: text = "\xA4\xA2\r\n"; break;  // decided as EUC
+      case 1: text = "ascii\r\n"; break;      // decided as JIS when no later byte has bit 7
+      default: break;
+    }
+    for (int n = count(rng); n > 0; --n) {
+      std::string piece = pieces[pick(rng)];
+      // A run of a random length, so that runs end at every offset of a vector.
+      if (piece.size() > 2 && rng() % 2 == 0) piece.resize(rng() % piece.size());
+      text += piece;
+    }
+    if (i % 3 == 1) {
+      for (char& c : text) c = static_cast<char>(c & 0x7F);
+    }
+    const std::string expected = model.Convert(text);
+    ASSERT_EQ(Hex(expected), Hex(conv.Convert(text))) << "input " << Hex(text);
+    std::string buffer = text;
+    buffer.resize(conv.ConvertInPlace(buffer.data(), buffer.size()));
+    ASSERT_EQ(Hex(expected), Hex(buffer)) << "in place, input " << Hex(text);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Well-formed EUC-JP and ISO-2022-JP must give what the system's iconv gives
 // for CP932.

@@ -1,5 +1,6 @@
 // The new-message prompt: validation and focus of frmNewMsg, the preview
 // round trip, cancellation, and fresh fields for every message.
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
@@ -25,6 +26,20 @@ class NewMessageTest : public QObject {
   void cleanup() {
     newMsg_.reset();
     preView_.reset();
+  }
+
+  // Every label ends inside the dialog, also in a face wider than the
+  // design's (every Japanese glyph a full em, or a size up).
+  void labelsFitAWiderFace() {
+    for (int pixels : {12, 13}) {
+      QFont face = newMsg_->font();
+      face.setPixelSize(pixels);
+      newMsg_->setFont(face);
+      for (QLabel* label : {newMsg_->Label1, newMsg_->Label2, newMsg_->Label3}) {
+        QVERIFY2(label->geometry().right() < newMsg_->width() - 8, qPrintable(label->text()));
+        QCOMPARE(label->width(), label->sizeHint().width());  // drawn whole
+      }
+    }
   }
 
   // A subject too long for its disabled field shows its start, and the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace lw {
 namespace {
 
 using namespace testlog;
+using namespace std::string_literals;
 
 constexpr std::string_view kDomain = "test.example";
 
@@ -268,6 +270,51 @@ TEST(MailMenu, OnlyTheWholeLine) {
   const std::string menu(sjis::kMailMenu);
   ASSERT_EQ(menu.size(), 75u);
   ExpectRecogniser(IsMailMenu, {{menu, true}, {menu + " ", false}, {menu.substr(1), false}, {"", false}});
+}
+
+// ------------------------------------------------------------------ plain lines
+
+bool AnyShape(std::string_view line) {
+  return IsPatioPrompt(line) || IsRoomHeader(line) || IsForumHeader(line) || IsMailHeader(line) ||
+         IsCommandPrompt(line) || IsMailMenu(line);
+}
+
+TEST(PlainLine, NeverALineOfAnyShape) {
+  const std::string prompt(sjis::kPromptMark);
+  // Every shape, and the first bytes each may begin with.
+  for (const std::string& line : {std::string(sjis::kPatioPrompt), std::string(sjis::kMailMenu),
+                                 "- FGALAQ    MES(03)  room name                    98/05/12 -"s,
+                                 "0123/0456 GHB01234  handle name         subject of the message"s,
+                                 "  3 handle name       GHB01234         98/05/12 21:34"s,
+                                 "+3 handle name        GHB01234         98/05/12 21:34"s,
+                                 "-3 handle name        GHB01234         98/05/12 21:34"s,
+                                 prompt + "MES 12", "PATIO(N)>E"s}) {
+    ASSERT_TRUE(AnyShape(line)) << line;
+    EXPECT_FALSE(IsPlainLine(line)) << line;
+  }
+  // Body text is decided by its first bytes.
+  for (const std::string& line : {""s, "text"s, "> quoted"s, "\x82\xa0\x82\xa2"s, "\x81\x40indented"s,
+                                 " short indented line"s, "\x8e\x9f"s}) {
+    EXPECT_TRUE(IsPlainLine(line)) << line;
+  }
+
+  // At random, from the bytes that steer the recognisers: a line taken for
+  // plain is never one of the shapes.
+  const std::vector<std::string> pieces = {" ", "  ", "0", "12", "0123/0456", "98/05/12", "-", "+", "MES(", "I",
+                                           "P", "PATIO(N)>", prompt, "\x81", "\x84", "\x8e\xf3", "x", "handle",
+                                           "\x82\xa0", std::string(sjis::kPatioPrompt), std::string(sjis::kMailMenu),
+                                           std::string(20, ' '), "ID (", ":"};
+  std::mt19937 rng(20240613);
+  int plain = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string line;
+    for (int n = static_cast<int>(rng() % 12); n > 0; --n) line += pieces[rng() % pieces.size()];
+    if (rng() % 4 == 0 && line.size() > 2) line.resize(rng() % line.size());
+    if (!IsPlainLine(line)) continue;
+    ++plain;
+    ASSERT_FALSE(AnyShape(line)) << "[" << line << "]";
+  }
+  EXPECT_GT(plain, 10000);
 }
 
 TEST(RunState, StartValues) {

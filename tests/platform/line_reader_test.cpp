@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,52 @@ TEST(LineReader, LinesLongerThanTheBuffer) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), longLine.size() - 1);
   EXPECT_EQ(lines[1], "end");
+}
+
+// Lines taken as a raw run must be exactly the lines that ReadLine would
+// have given, each of them plain, ending in CR LF and free of the stop byte,
+// over a file that crosses the buffer's edge many times with every kind of
+// line end.
+bool NoLetterX(std::string_view line) { return line.empty() || line[0] != 'X'; }
+
+TEST(LineReader, RawRunsAreTheLinesReadLineGives) {
+  std::mt19937 rng(20240614);
+  std::string bytes;
+  const std::vector<std::string> ends = {"\r\n", "\r\n", "\r\n", "\r\n", "\n", "\r\r\n"};
+  while (bytes.size() < 3 * 1024 * 1024 + 300) {
+    std::string line(rng() % (rng() % 8 == 0 ? 400 : 70), 'a');
+    for (char& c : line) c = "abcdef \x82\xa0"[rng() % 9];
+    if (rng() % 10 == 0 && !line.empty()) line[0] = 'X';
+    if (rng() % 30 == 0 && !line.empty()) line[rng() % line.size()] = '\xA1';  // the stop byte
+    if (rng() % 50 == 0 && !line.empty()) line[rng() % line.size()] = '\r';    // a lone CR
+    bytes += line + ends[rng() % ends.size()];
+  }
+  bytes += "last line without an end";
+  TempDir dir;
+  const std::string path = dir.Write("runs.txt", bytes);
+  const std::vector<std::string> expected = ReadAll(path, LineRules::Text);
+
+  LineReader reader(path, LineRules::Text);
+  std::vector<std::string> lines;
+  std::string_view line;
+  std::size_t runLines = 0;
+  while (reader.ReadLine(line)) {
+    lines.emplace_back(line);
+    std::string_view run = reader.ReadRawLines('\xA1', NoLetterX);
+    while (!run.empty()) {
+      const std::size_t end = run.find("\r\n");
+      ASSERT_NE(end, std::string_view::npos);
+      const std::string_view raw = run.substr(0, end);
+      EXPECT_TRUE(NoLetterX(raw));
+      EXPECT_EQ(raw.find_first_of("\r\xA1"), std::string_view::npos);
+      lines.emplace_back(raw);
+      run.remove_prefix(end + 2);
+      ++runLines;
+    }
+  }
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(reader.BytesConsumed(), bytes.size());
+  EXPECT_GT(runLines, expected.size() / 2);
 }
 
 TEST(LineReader, MissingFileIsFileNotFound) {
