@@ -77,6 +77,7 @@ class ProgressClearingPrompt : public NewMessagePrompt {
     progress_.Clear();
     return inner_.Ask(subject, body);
   }
+  bool AnswersExhausted() const override { return inner_.AnswersExhausted(); }
 
  private:
   NewMessagePrompt& inner_;
