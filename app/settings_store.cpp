@@ -10,6 +10,7 @@
 #include "platform/path_rules.h"
 #include "platform/process.h"
 #include "platform/registry_store.h"
+#include "platform/wine_registry.h"
 #include "run/conversion_context.h"
 #include "run/errors.h"
 
@@ -110,6 +111,15 @@ class StoreSession {
   std::string failure_;
 };
 
+DatulaAccounts ReadAccounts(const RegistrySession& file) {
+  DatulaAccounts accounts;
+  accounts.rootPath = ReadText(file, kDatulaPropertiesKey, "rootPath").value_or("");
+  accounts.keys = file.SubkeyNames(kDatulaPropertiesKey);
+  for (const std::string& key : accounts.keys)
+    accounts.captions.push_back(ReadText(file, kDatulaPropertiesKey + "\\" + key, "caption").value_or(""));
+  return accounts;
+}
+
 void RestoreWindow(const RegistrySession& file, const std::string& key, WindowPlacement& window, int screenWidth,
                    int screenHeight) {
   window.Height = ReadInteger(file, key, "Height", window.Height);
@@ -194,12 +204,18 @@ DatulaAccounts SettingsStore::ReadDatulaAccounts() const {
   session.CreateKey(kDatulaKey);
   session.CreateKey(kDatulaPropertiesKey);
   session.Commit();
-  DatulaAccounts accounts;
-  accounts.rootPath = ReadText(session.file(), kDatulaPropertiesKey, "rootPath").value_or("");
-  accounts.keys = session.file().SubkeyNames(kDatulaPropertiesKey);
-  for (const std::string& key : accounts.keys)
-    accounts.captions.push_back(ReadText(session.file(), kDatulaPropertiesKey + "\\" + key, "caption").value_or(""));
-  return accounts;
+  DatulaAccounts accounts = ReadAccounts(session.file());
+  if (!accounts.keys.empty()) return accounts;
+
+  // Datula run under Wine keeps its accounts in the prefix's registry; its
+  // folders are Windows paths there, seen here through the prefix's drives.
+  const std::string prefix = WinePrefixFolder();
+  std::unique_ptr<RegistrySession> wine = OpenWineUserRegistry(prefix);
+  if (wine == nullptr) return accounts;
+  DatulaAccounts fromWine = ReadAccounts(*wine);
+  if (fromWine.keys.empty()) return accounts;
+  fromWine.rootPath = WinePathToHost(prefix, fromWine.rootPath).value_or(fromWine.rootPath);
+  return fromWine;
 }
 
 std::string DefaultRegistryPath() {

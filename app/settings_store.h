@@ -53,7 +53,9 @@ class SettingsStore {
   void SavePlacement(const WindowPlacement& mainForm, const WindowPlacement& propertyForm) const;
 
   // Opens (creating when missing) Datula's keys and reads rootPath and the
-  // accounts with their captions.
+  // accounts with their captions. When the store holds no account, those of
+  // a Datula run under Wine, read from the prefix's registry (never written)
+  // with rootPath mapped to this system's path; see platform/wine_registry.h.
   DatulaAccounts ReadDatulaAccounts() const;
 
  private:

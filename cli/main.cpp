@@ -1,6 +1,6 @@
 // logwright-cli: the conversion run without a window.
 //
-//   logwright-cli [--registry FILE] [--ini FILE] [--set NAME=VALUE]... [INPUT]...
+//   logwright-cli [--registry FILE] [--ini FILE] [--account CAPTION] [--set NAME=VALUE]... [INPUT]...
 //
 // Each INPUT is converted as if it had been chosen and Start pressed; with no
 // INPUT the mailbox that the settings choose is converted. The status list
@@ -20,6 +20,7 @@
 #include "encoding/sjisconv.h"
 #include "platform/code_page.h"
 #include "platform/path_rules.h"
+#include "platform/path_syntax.h"
 #include "platform/process.h"
 #include "run/errors.h"
 
@@ -29,7 +30,8 @@ namespace {
 constexpr std::string_view kVersion = "1.2";
 
 constexpr std::string_view kUsage =
-    "Usage: logwright-cli [--registry FILE] [--ini FILE] [--set NAME=VALUE]... [INPUT]...\n"
+    "Usage: logwright-cli [--registry FILE] [--ini FILE] [--account CAPTION]\n"
+    "                     [--set NAME=VALUE]... [INPUT]...\n"
     "\n"
     "Converts each INPUT as the Start button would: a file whose extension is\n"
     "LogExt is imported into a Datula import file, any other file is turned into\n"
@@ -37,10 +39,16 @@ constexpr std::string_view kUsage =
     "(RWoutbox: sent.mbx, RWdraft: draft.mbx in DatulaDir) is posted.\n"
     "\n"
     "  --registry FILE    the settings store (default: $LOGWRIGHT_REGISTRY, else\n"
-    "                     ${XDG_CONFIG_HOME:-~/.config}/logwright/registry.reg)\n"
+    "                     ${XDG_CONFIG_HOME:-~/.config}/logwright/registry.reg;\n"
+    "                     on Windows the registry, HKEY_CURRENT_USER)\n"
     "  --ini FILE         the ini file with the PostFormat template and MailDomain\n"
     "                     (default: logwright.ini beside the program, else\n"
     "                     ${XDG_CONFIG_HOME:-~/.config}/logwright/logwright.ini)\n"
+    "  --account CAPTION  the Datula account of that caption (letter case aside)\n"
+    "                     for this call: DatulaAccount and DatulaDir from it.\n"
+    "                     Accounts come from the settings store, else from the\n"
+    "                     registry of a Datula run under Wine ($WINEPREFIX,\n"
+    "                     default ~/.wine)\n"
     "  --set NAME=VALUE   use VALUE for the setting NAME in this call only (VALUE\n"
     "                     as stored: \"1\"/\"0\" for a switch); nothing is saved\n"
     "  --help             show this text\n"
@@ -107,6 +115,7 @@ class NoFileChooser : public OpenFileChooser {
 struct Options {
   std::optional<std::string> registry;
   std::optional<std::string> ini;
+  std::optional<std::string> account;
   std::vector<std::pair<const SettingField*, std::string>> overrides;
   std::vector<std::string> inputs;
   bool help = false;
@@ -155,6 +164,8 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
     } else if (name == "--ini") {
       options.ini = value();
       if (options.ini->empty()) throw UsageError("--ini needs a file name");
+    } else if (name == "--account") {
+      options.account = value();
     } else if (name == "--set") {
       std::string assignment = value();
       std::size_t eq = assignment.find('=');
@@ -167,6 +178,19 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
     }
   }
   return options;
+}
+
+// The account as the properties dialog would choose it: its caption as
+// DatulaAccount, its folder (rootPath and the account's key) as DatulaDir.
+bool ChooseAccount(const SettingsStore& store, std::string_view caption, Settings& settings) {
+  const DatulaAccounts accounts = store.ReadDatulaAccounts();
+  for (std::size_t i = 0; i < accounts.keys.size() && i < accounts.captions.size(); ++i) {
+    if (!EqualsIgnoreAsciiCase(accounts.captions[i], caption)) continue;
+    settings.DatulaAccount = accounts.captions[i];
+    settings.DatulaDir = accounts.rootPath + kPathSeparator + accounts.keys[i];
+    return true;
+  }
+  return false;
 }
 
 int Usage(const std::string& message) {
@@ -196,6 +220,8 @@ int Run(int argc, char** argv) {
     SettingsStore store(options.registry ? *options.registry : DefaultRegistryPath());
     Settings settings;
     store.LoadSettings(settings);
+    if (options.account && !ChooseAccount(store, *options.account, settings))
+      return Usage("no Datula account is captioned '" + *options.account + "'");
     for (const auto& [field, text] : options.overrides) ApplySettingText(settings, *field, text);
     if (options.inputs.empty() && settings.RWno)
       return Usage("no INPUT given, and RWno is selected, so there is no mailbox to convert");

@@ -179,14 +179,41 @@ void AppendMailboxField(std::string_view name, std::string_view utf8DisplayName,
   } else if (!utf8DisplayName.empty()) {
     tokens.push_back(QuotedString(utf8DisplayName));
   }
-  tokens.push_back("<" + std::string(addrSpec) + ">");
+  // Built piece by piece: GCC 12 sees a false overlap in the chained form.
+  std::string angle;
+  angle.reserve(addrSpec.size() + 2);
+  angle += '<';
+  angle.append(addrSpec);
+  angle += '>';
+  tokens.push_back(std::move(angle));
   AppendTokens(name, tokens, out);
 }
 
 std::string AddrSpec(std::string_view local, std::string_view domain) {
-  std::string spec = IsDotAtom(local) ? std::string(local) : QuotedString(local);
-  if (!domain.empty()) spec.append("@").append(domain);
+  std::string spec;
+  if (IsDotAtom(local)) {
+    spec.assign(local);
+  } else if (!local.empty() && !NeedsEncodedWords(local)) {
+    spec = QuotedString(local);
+  } else {
+    // No quoting can carry control bytes or bytes beyond ASCII.
+    AppendRepairedAtoms(local, spec);
+  }
+  if (!domain.empty()) {
+    spec += '@';
+    if (IsDotAtom(domain)) {
+      spec.append(domain);
+    } else {
+      AppendRepairedAtoms(domain, spec);
+    }
+  }
   return spec;
+}
+
+std::string AddrSpecOf(std::string_view address, std::string_view fallbackDomain) {
+  const std::size_t at = address.rfind('@');
+  if (at == std::string_view::npos) return AddrSpec(address, fallbackDomain);
+  return AddrSpec(address.substr(0, at), address.substr(at + 1));
 }
 
 std::string_view AngleContent(std::string_view address) {

@@ -25,9 +25,14 @@ void AppendUnstructuredField(std::string_view name, std::string_view utf8Value, 
 void AppendMailboxField(std::string_view name, std::string_view utf8DisplayName, std::string_view addrSpec,
                         std::string& out);
 
-// "local@domain" with the local part quoted when it is no dot-atom; an
-// empty domain gives the local part alone.
+// "local@domain": the local part as it is when a dot-atom, quoted when it is
+// other printable ASCII, and otherwise made an atom by the identifier rule
+// below (RepairMessageId), as is a domain that is no dot-atom. An empty
+// domain gives the local part alone.
 std::string AddrSpec(std::string_view local, std::string_view domain);
+// The same for "local@domain" in one text (split at its last "@"); without
+// an "@", `fallbackDomain` is the domain.
+std::string AddrSpecOf(std::string_view address, std::string_view fallbackDomain);
 
 // The part between "<" and ">" of "<id@domain>" (the whole text when it has
 // no brackets).

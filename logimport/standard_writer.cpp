@@ -1,5 +1,6 @@
 #include "logimport/standard_writer.h"
 
+#include <iterator>
 #include <vector>
 
 #include "encoding/ascii_text.h"
@@ -23,12 +24,11 @@ bool LooksLikeSeparator(std::string_view line) {
   return line.substr(i, 5) == "From ";
 }
 
-// "MAILER-DAEMON" stands in for an address that cannot stand in a "From "
-// line (empty, or with blanks in it).
-std::string SeparatorAddress(std::string_view fromAddress) {
-  const std::string_view address = AngleContent(fromAddress);
-  if (address.empty() || address.find_first_of(" \t") != std::string_view::npos) return "MAILER-DAEMON";
-  return std::string(address);
+// The sender as the "From " line names it: "MAILER-DAEMON" stands in for an
+// address that would need quoting there.
+std::string SeparatorAddress(const std::string& addrSpec) {
+  if (addrSpec.find_first_of(" \t\"") != std::string::npos) return "MAILER-DAEMON";
+  return addrSpec;
 }
 
 // The fields the standard header writes itself, whatever the gateway
@@ -36,6 +36,18 @@ std::string SeparatorAddress(std::string_view fromAddress) {
 bool IsReplacedGatewayField(std::string_view name) {
   return EqualsIgnoreAsciiCase(name, "Subject") || EqualsIgnoreAsciiCase(name, "MIME-Version") ||
          (name.size() >= 8 && EqualsIgnoreAsciiCase(name.substr(0, 8), "Content-"));
+}
+
+// The fields a message has at most once (RFC 5322, 3.6): bit i for name i,
+// or 0 for a field that may repeat.
+unsigned OnceOnlyBit(std::string_view name) {
+  static constexpr std::string_view kOnceOnly[] = {"Date",       "From",       "Sender",      "Reply-To",
+                                                   "To",         "Cc",         "Bcc",         "Message-Id",
+                                                   "In-Reply-To", "References", "Subject"};
+  for (unsigned i = 0; i < std::size(kOnceOnly); ++i) {
+    if (EqualsIgnoreAsciiCase(name, kOnceOnly[i])) return 1u << i;
+  }
+  return 0;
 }
 
 bool IsAddressField(std::string_view name) {
@@ -127,7 +139,26 @@ std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path) {
 StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain)
     : store_(std::move(store)), mailDomain_(mailDomain) {}
 
-StandardImportWriter::~StandardImportWriter() = default;
+StandardImportWriter::~StandardImportWriter() {
+  // A run that ends on an unreadable date leaves its messages whole, the
+  // last one too; after a failed write the store is not written again.
+  if (!inMessage_ || failed_) return;
+  try {
+    store_->Finish();
+  } catch (...) {
+    // The failure that brought us here is the one the user sees.
+  }
+}
+
+template <typename Step>
+void StandardImportWriter::Guarded(Step step) {
+  try {
+    step();
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
+}
 
 std::string StandardImportWriter::Utf8(std::string_view sjis) const {
   std::string text;
@@ -138,7 +169,8 @@ std::string StandardImportWriter::Utf8(std::string_view sjis) const {
 void StandardImportWriter::BeginMessage(std::string_view fromAddress, std::string_view date) {
   EndMessage();
   inMessage_ = true;
-  separatorAddress_ = SeparatorAddress(fromAddress);
+  senderAddress_ = AddrSpecOf(AngleContent(fromAddress), mailDomain_);
+  separatorAddress_ = SeparatorAddress(senderAddress_);
   date_.assign(date);
   header_.clear();
   seen_ = Seen{};
@@ -159,12 +191,7 @@ void StandardImportWriter::EndField() {
 }
 
 void StandardImportWriter::Originator(std::string_view authorName, std::string_view fromAddress) {
-  const std::string_view address = AngleContent(fromAddress);
-  const std::size_t at = address.rfind('@');
-  const std::string spec = at == std::string_view::npos
-                               ? AddrSpec(address, mailDomain_)
-                               : AddrSpec(address.substr(0, at), address.substr(at + 1));
-  AppendMailboxField("From", Utf8(authorName), spec, header_);
+  AppendMailboxField("From", Utf8(authorName), AddrSpecOf(AngleContent(fromAddress), mailDomain_), header_);
   seen_.from = true;
 }
 
@@ -216,6 +243,10 @@ void StandardImportWriter::GatewayHeader(std::string_view lines) {
 
 void StandardImportWriter::GatewayField(std::string_view name, std::string_view value) {
   if (IsReplacedGatewayField(name)) return;
+  // A header that repeats a once-only field keeps its first.
+  const unsigned once = OnceOnlyBit(name);
+  if ((seen_.gatewayFields & once) != 0) return;
+  seen_.gatewayFields |= once;
   if (EqualsIgnoreAsciiCase(name, "Message-Id")) {
     header_.append("Message-Id: ").append(RepairMessageId(value, mailDomain_)).append("\n");
     seen_.messageId = true;
@@ -240,7 +271,8 @@ void StandardImportWriter::GatewayField(std::string_view name, std::string_view 
     if (display.size() >= 2 && display.front() == '"' && display.back() == '"') {
       display = display.substr(1, display.size() - 2);
     }
-    AppendMailboxField(name, display, AngleContent(std::string_view(text).substr(open)), header_);
+    AppendMailboxField(name, display, AddrSpecOf(AngleContent(std::string_view(text).substr(open)), mailDomain_),
+                       header_);
     return;
   }
   AppendUnstructuredField(name, text, header_);
@@ -250,7 +282,7 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
   // Whatever the log lacks, a standard message has: a date, a sender and an
   // identifier of its own.
   if (!seen_.date) AppendUnstructuredField("Date", date_, header_);
-  if (!seen_.from) AppendMailboxField("From", {}, separatorAddress_, header_);
+  if (!seen_.from) AppendMailboxField("From", {}, senderAddress_, header_);
   if (!seen_.messageId) {
     header_.append("Message-Id: <").append(UniqueDeliveryTag()).append(".logwright@").append(mailDomain_);
     header_.append(">\n");
@@ -260,8 +292,10 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
   // The gateway's copied header ended with its own empty line; an empty
   // line after it is then the body's first line, as the Datula file has it.
   if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) header_.append("\n");
-  body_ = &store_->Open(separatorAddress_, AsctimeFromMailDate(date_));
-  body_->Write(header_);
+  Guarded([&] {
+    body_ = &store_->Open(separatorAddress_, AsctimeFromMailDate(date_));
+    body_->Write(header_);
+  });
 }
 
 void StandardImportWriter::BodyLine(std::string_view line) {
@@ -269,19 +303,19 @@ void StandardImportWriter::BodyLine(std::string_view line) {
   if (store_->QuotesFromLines() && LooksLikeSeparator(line)) line_ += '>';
   decoder_.Append(line, line_);
   line_ += '\n';
-  body_->Write(line_);
+  Guarded([&] { body_->Write(line_); });
 }
 
 void StandardImportWriter::EndMessage() {
   if (!inMessage_) return;
   inMessage_ = false;
   body_ = nullptr;
-  store_->Finish();
+  Guarded([&] { store_->Finish(); });
 }
 
 void StandardImportWriter::Close() {
   EndMessage();
-  store_->Close();
+  Guarded([&] { store_->Close(); });
 }
 
 }  // namespace lw

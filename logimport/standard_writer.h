@@ -40,6 +40,8 @@ std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path);
 class StandardImportWriter final : public ImportWriter {
  public:
   StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain);
+  // Without Close (a run ending on an error), still ends the message being
+  // written, unless writing is what failed.
   ~StandardImportWriter() override;
 
   void BeginMessage(std::string_view fromAddress, std::string_view date) override;
@@ -64,9 +66,13 @@ class StandardImportWriter final : public ImportWriter {
     bool from = false;
     bool messageId = false;
     bool gatewayHeader = false;
+    unsigned gatewayFields = 0;  // the once-only fields the gateway header had
   };
 
   std::string Utf8(std::string_view sjis) const;
+  // Runs a step that writes to the store, remembering when it failed.
+  template <typename Step>
+  void Guarded(Step step);
   void GatewayField(std::string_view name, std::string_view value);
 
   std::unique_ptr<MessageStore> store_;
@@ -74,7 +80,9 @@ class StandardImportWriter final : public ImportWriter {
   Cp932Decoder decoder_;
   OutputFile* body_ = nullptr;  // the open message's file, once its header is out
   bool inMessage_ = false;
-  std::string separatorAddress_;
+  bool failed_ = false;  // a write to the store failed: it is not written again
+  std::string senderAddress_;     // the log's sender as an addr-spec
+  std::string separatorAddress_;  // the same for the "From " line
   std::string date_;
   std::string header_;
   std::string fieldName_;

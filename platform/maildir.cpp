@@ -1,77 +1,45 @@
 #include "platform/maildir.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
-#include <climits>
+#include <chrono>
 #include <cstdio>
 
-#include "platform/file_error.h"
+#include "platform/os_files.h"
+#include "platform/process.h"
 
 namespace lw {
 
-namespace {
-
-void MakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) == 0) return;
-  if (errno != EEXIST) ThrowLastFileError();
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) ThrowLastFileError();
-  if (!S_ISDIR(st.st_mode)) ThrowFileError(ENOTDIR);
-}
-
-void SyncFolder(const std::string& path) {
-  int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
-}
-
-}  // namespace
-
 std::string UniqueDeliveryTag() {
   static std::atomic<unsigned long> counter{0};
-  struct timeval now {};
-  ::gettimeofday(&now, nullptr);
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - seconds);
   char tag[96];
-  std::snprintf(tag, sizeof tag, "%lld.M%06ldP%ldQ%lu", static_cast<long long>(now.tv_sec),
-                static_cast<long>(now.tv_usec), static_cast<long>(::getpid()), ++counter);
+  std::snprintf(tag, sizeof tag, "%lld.M%06lldP%ldQ%lu", static_cast<long long>(seconds.count()),
+                static_cast<long long>(micros.count()), ProcessId(), ++counter);
   return tag;
 }
 
 std::string MaildirHostName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
-  std::string host;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (*p == '/') {
-      host += "\\057";
-    } else if (*p == ':') {
-      host += "\\072";
-    } else {
-      host += *p;
-    }
+  // A host name holds letters, digits, "-" and "."; anything else (the
+  // "/" and ":" that Maildir names must not hold, a backslash) becomes "_",
+  // so the name is a file name on every platform.
+  std::string host = HostName();
+  for (char& c : host) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.';
+    if (!plain) c = '_';
   }
-  return host;
+  return host.empty() ? "localhost" : host;
 }
 
 MaildirFolder::MaildirFolder(std::string folder) : folder_(std::move(folder)), host_(MaildirHostName()) {
-  if (folder_.empty()) ThrowFileError(ENOENT);
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
-  MakeFolder(folder_);
-  for (const char* sub : {"/cur", "/new", "/tmp"}) MakeFolder(folder_ + sub);
+  if (folder_.empty()) os::Open(folder_, os::OpenFor::Reading);  // the missing-file error of an empty name
+  for (const char* sub : {"/cur", "/new", "/tmp"}) os::CreateFolders(folder_ + sub);
 }
 
-MaildirFolder::~MaildirFolder() {
-  Abandon();
-  // Each message was forced to the disk before its rename; the renames
-  // themselves are made durable once, for the whole run.
-  if (delivered_) SyncFolder(folder_ + "/new");
-}
+MaildirFolder::~MaildirFolder() { Abandon(); }
 
 OutputFile& MaildirFolder::Begin() {
   Abandon();
@@ -83,24 +51,22 @@ OutputFile& MaildirFolder::Begin() {
 
 void MaildirFolder::Deliver() {
   if (name_.empty()) return;
-  const std::string temporary = folder_ + "/tmp/" + name_;
   try {
     file_->Sync();
     file_->Close();
     file_.reset();
-    if (::rename(temporary.c_str(), (folder_ + "/new/" + name_).c_str()) != 0) ThrowLastFileError();
+    os::ReplaceWith(folder_ + "/tmp/" + name_, folder_ + "/new/" + name_);
   } catch (...) {
     Abandon();
     throw;
   }
   name_.clear();
-  delivered_ = true;
 }
 
 void MaildirFolder::Abandon() noexcept {
   if (name_.empty()) return;
   file_.reset();  // flushing into a file about to go: any failure is moot
-  ::unlink((folder_ + "/tmp/" + name_).c_str());
+  os::RemoveQuietly(folder_ + "/tmp/" + name_);
   name_.clear();
 }
 

@@ -16,8 +16,9 @@ namespace lw {
 // identifiers that must be unique.
 std::string UniqueDeliveryTag();
 
-// This machine's name as it may stand in a Maildir file name ("/" and ":"
-// written as \057 and \072); "localhost" when the system does not say.
+// This machine's name as it may stand in a file name on any platform: every
+// byte but letters, digits, "-" and "." as "_"; "localhost" when the system
+// does not say.
 std::string MaildirHostName();
 
 class MaildirFolder {
@@ -46,7 +47,6 @@ class MaildirFolder {
   std::string host_;
   std::string name_;  // the message being written, "" when none
   std::unique_ptr<OutputFile> file_;
-  bool delivered_ = false;
 };
 
 }  // namespace lw

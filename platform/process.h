@@ -29,6 +29,12 @@ std::string UserConfigFolder();
 // The user's home folder; empty when unknown.
 std::string HomeFolder();
 
+// This process's id, and this machine's name ("localhost" when the system
+// does not say): what makes a delivery name unique on a machine and across
+// machines.
+long ProcessId();
+std::string HostName();
+
 // Makes the standard streams carry bytes unchanged (on Windows they would
 // otherwise turn LF into CR LF), so the output is the same everywhere.
 void UseBinaryStandardStreams();

@@ -18,9 +18,15 @@ namespace {
 
 constexpr std::string_view kHeaderLine = "REGEDIT4";
 
-[[noreturn]] void ThrowSyntax(const std::string& fileName, std::size_t line) {
+}  // namespace
+
+void ThrowStoreSyntaxError(const std::string& fileName, std::size_t line) {
   throw StoreError(FormatMessage(sjis::kErrStoreSyntax, {Utf8ToSjis(fileName), std::to_string(line)}));
 }
+
+namespace {
+
+[[noreturn]] void ThrowSyntax(const std::string& fileName, std::size_t line) { ThrowStoreSyntaxError(fileName, line); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -41,6 +41,9 @@ struct RegistryValue {
   std::string data;
 };
 
+// A store file (`fileName`, UTF-8) that can't be read at the 1-based `line`.
+[[noreturn]] void ThrowStoreSyntaxError(const std::string& fileName, std::size_t line);
+
 class RegistryFile {
  public:
   // An empty tree, as a fresh user has it.

@@ -18,7 +18,7 @@ LITERALS = [
     ("kErrAccessDenied", "ファイルへのアクセスが拒否されました"),
     ("kErrDiskFull", "ディスクがいっぱいです"),
     ("kErrIoFormat", "I/O エラー (%d)"),
-    # Conversion errors
+    # Text that is not a number or a date
     ("kErrNotInteger", "'%s' は整数ではありません"),
     ("kErrNotDate", "'%s' は日付ではありません"),
     ("kErrNotDateTime", "'%s' は日付または時刻ではありません"),
@@ -29,7 +29,6 @@ LITERALS = [
     ("kErrStoreSyntax", "設定ファイル %s の %d 行目を読み取れません"),
     # Errors of our own
     ("kErrSameFile", "入力ファイルと出力ファイルが同じです: %s"),
-    ("kErrConverterMissing", "この変換機能はまだ組み込まれていません: %s"),
     # The service log
     ("kPatioPrompt", "ID (改行のみ：自分のパティオ)"),
     ("kMailMenu", "受信後 (1:削除  2:保存  3:返信  4:返信＋削除  5:転送  6:転送＋削除  E:終了)"),

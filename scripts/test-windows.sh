@@ -30,9 +30,11 @@ rm -rf "$WINEPREFIX"
 # No Mono or Gecko: console programs need neither, and nothing is fetched.
 WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1
 booted=$(date +%s)
-# One server for every run: a server that each run started would hold the
-# test's output pipes open until it lingered out.
+# One server for every run (the end-to-end test starts it the same way): a
+# server, or a helper, that a run started would hold the test's output pipes
+# open until it lingered out.
 wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 ctest --test-dir "$dir" --output-on-failure

@@ -48,7 +48,6 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
   TfrmNewMsg* frmNewMsg() const { return frmNewMsg_; }
   TfrmPreView* frmPreView() const { return frmPreView_; }
   const SessionState& sessionState() const { return session_; }
-  bool running() const { return running_; }
 
   // The Start button's run. Returns true when the converter completed.
   bool btnStartClick();

@@ -176,11 +176,15 @@ void TfrmProperty::BuildDatulaTab() {
   cmbImportFormat = new QComboBox(importGroup);
   cmbImportFormat->setObjectName(QStringLiteral("cmbImportFormat"));
   cmbImportFormat->addItems({QStringLiteral("Datula"), QStringLiteral("mbox"), QStringLiteral("Maildir")});
+  auto* grid = static_cast<QGridLayout*>(importGroup->layout());
+  grid->removeWidget(edtImpExt);
   auto* formatRow = new QHBoxLayout;
+  formatRow->addWidget(edtImpExt);
+  formatRow->addSpacing(16);
   formatRow->addWidget(BuddyLabel(importGroup, "形式(&M):", cmbImportFormat));
   formatRow->addWidget(cmbImportFormat);
   formatRow->addStretch(1);
-  static_cast<QGridLayout*>(importGroup->layout())->addLayout(formatRow, 1, 0, 1, 2, Qt::AlignRight);
+  grid->addLayout(formatRow, 1, 0, 1, 2);
   layout->addWidget(importGroup);
 
   auto* box = new QGroupBox(Utf8("Datulaのメイルボックス"), tabDatula);

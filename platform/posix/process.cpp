@@ -33,6 +33,14 @@ std::string HomeFolder() {
   return {};
 }
 
+long ProcessId() { return static_cast<long>(::getpid()); }
+
+std::string HostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+  return name;
+}
+
 std::string UserConfigFolder() {
   if (auto xdg = EnvironmentVariable("XDG_CONFIG_HOME")) return *xdg;
   return HomeFolder() + "/.config";

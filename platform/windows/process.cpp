@@ -87,4 +87,13 @@ void WriteUserText(std::FILE* stream, std::string_view utf8) {
   }
 }
 
+long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+std::string HostName() {
+  wchar_t name[256];
+  DWORD size = sizeof name / sizeof name[0];
+  if (!::GetComputerNameExW(ComputerNameDnsHostname, name, &size) || size == 0) return "localhost";
+  return win::ToUtf8(std::wstring_view(name, size));
+}
+
 }  // namespace lw

@@ -3,6 +3,7 @@
 #include "encoding/ascii_text.h"
 #include "platform/file_error.h"
 #include "platform/registry_store.h"
+#include "platform/wine_registry.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
 
@@ -108,5 +109,8 @@ class UserRegistrySession : public RegistrySession {
 }  // namespace
 
 std::unique_ptr<RegistrySession> OpenUserRegistry() { return std::make_unique<UserRegistrySession>(); }
+
+// Datula writes this system's own registry, which the store reads already.
+std::unique_ptr<RegistrySession> OpenWineUserRegistry(const std::string&) { return nullptr; }
 
 }  // namespace lw

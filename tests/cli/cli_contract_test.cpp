@@ -45,7 +45,9 @@ TEST(CliContract, HelpAndVersion) {
   TempDir dir;
   CliResult help = RunCli(dir, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: logwright-cli [--registry FILE] [--ini FILE] [--set NAME=VALUE]... [INPUT]...", 0),
+  EXPECT_EQ(help.out.rfind("Usage: logwright-cli [--registry FILE] [--ini FILE] [--account CAPTION]\n"
+                           "                     [--set NAME=VALUE]... [INPUT]...\n",
+                           0),
             0u);
   CliResult version = RunCli(dir, {"--version"});
   EXPECT_EQ(version.exitCode, 0);
@@ -181,6 +183,25 @@ TEST(CliContract, StoreIsReadSetOverridesAndNothingIsSaved) {
   EXPECT_NE(r.out.find(Utf8(sjis::kStatusOutput, dir.Path("imports/s.imp"))), std::string::npos) << r.out;
 
   EXPECT_EQ(dir.Read("store.reg").find(".mbox"), std::string::npos);
+}
+
+TEST(CliContract, AccountChoosesDatulaFolderForOneCall) {
+  TempDir dir;
+  const std::string datula = "[HKEY_CURRENT_USER\\Software\\OnSystems\\Datula\\Properties";
+  const std::string store = dir.Write("store.reg", "REGEDIT4\n\n" + datula + "]\n\"rootPath\"=\"" + dir.Path("acc") +
+                                                        "\"\n\n" + datula + "\\u1]\n\"caption\"=\"Work\"\n\n" + datula +
+                                                        "\\u2]\n\"caption\"=\"home\"\n\n");
+  std::filesystem::create_directories(dir.Path("acc/u2"));
+  // Letter case aside, as the properties dialog matches; --set still wins.
+  CliResult r = RunCliRaw(dir, {"--registry", store, "--account", "HOME", "--set", "RWdraft=1"});
+  EXPECT_EQ(r.exitCode, 1);  // no mailbox in the folder: the file error
+  EXPECT_EQ(r.out.rfind(Utf8(sjis::kStatusInput, dir.Path("acc/u2/draft.mbx")), 0), 0u) << r.out;
+  EXPECT_EQ(dir.Read("store.reg").find("DatulaDir"), std::string::npos);  // nothing saved
+
+  r = RunCliRaw(dir, {"--registry", store, "--account", "Play"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("'Play'"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 TEST(CliContract, UnreadableStoreFailsAndIsLeftAlone) {

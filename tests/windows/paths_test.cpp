@@ -63,7 +63,7 @@ TEST(WindowsPaths, ExpandLongNameIsTheSystemsSearch) {
   EXPECT_EQ(ExpandLongName(folder + shortName), folder + "Report-2024-December.log");
 }
 
-class NoPrompt : public NewMessagePrompt {
+class CancellingPrompt : public NewMessagePrompt {
  public:
   std::optional<NewMessageAnswer> Ask(std::string_view, std::string_view) override { return std::nullopt; }
 };
@@ -82,7 +82,7 @@ struct Started {
 Started Start(const Settings& settings, const std::string& input, MemoryStatusList& status) {
   SessionState session;
   session.InputFileName = input;
-  NoPrompt prompt;
+  CancellingPrompt prompt;
   TAutoSjisConv sjisConv;
   NoChooser chooser;
   Started started;

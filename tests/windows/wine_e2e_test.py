@@ -51,6 +51,15 @@ def run_linux(store, *args, stdin=b""):
     return subprocess.run([linux_cli, "--registry", str(store), *args], input=stdin, capture_output=True, timeout=60)
 
 
+def start_wine_server():
+    """A server that outlives the runs, with Wine's helper processes started
+    apart from any output pipe: a helper that inherited a run's pipe would hold
+    it open, and the run would seem to last until the helper ends."""
+    subprocess.run(["wineserver", "-p"], check=True)
+    subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+
+
 def reset_registry():
     reg("delete", r"HKCU\Software\Kestrel", "/f")
 
@@ -78,6 +87,7 @@ def write_account(folder, name):
     return index
 
 
+start_wine_server()
 with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
     scratch = pathlib.Path(scratch_name)
     # The program in a folder of its own, so that an ini file can lie beside it.
@@ -150,6 +160,43 @@ with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
     check("'RWdraft' のデータ型が不正です".encode() in windows.stderr,
           f"type error: {windows.stderr.decode(errors='replace')}")
     reset_registry()
+
+    # 6. Datula run under Wine: its accounts, set with `wine reg add`, are what
+    # the Linux program offers when its own store has none. The account's
+    # folder is a Windows path, reached through the prefix's C: drive.
+    prefix = pathlib.Path(os.environ["WINEPREFIX"])
+    datula = r"HKCU\Software\OnSystems\Datula\Properties"
+    reg("add", datula, "/v", "rootPath", "/t", "REG_SZ", "/d", r"C:\Datula\Accounts", "/f")
+    reg("add", datula + r"\user1", "/v", "caption", "/t", "REG_SZ", "/d", "仕事", "/f")
+    reg("add", datula + r"\user2", "/v", "caption", "/t", "REG_SZ", "/d", "home", "/f")
+    shutil.rmtree(prefix / "drive_c/Datula", ignore_errors=True)
+    index = write_account(prefix / "drive_c/Datula/Accounts/user1", "sent")
+    # Wine writes user.reg when its server ends; start a new one after.
+    subprocess.run(["wineserver", "-k"], check=False)
+    subprocess.run(["wineserver", "-w"], check=False)
+    start_wine_server()
+    user_reg = (prefix / "user.reg").read_bytes()
+    check("仕事".encode("utf-16-le") not in user_reg and b"\\x4ed5\\x4e8b" in user_reg,
+          "user.reg does not hold the caption as Wine escapes it")
+    store = scratch / "datula.reg"
+    linux = run_linux(store, "--account", "仕事", "--set", "RWoutbox=1", stdin=b"fxyz,7\n")
+    check(linux.returncode == 0, f"--account under Wine: exit {linux.returncode} {linux.stderr.decode(errors='replace')}")
+    account = prefix / "drive_c/Datula/Accounts/user1"
+    check((account / "sent.txt").exists() and (account / "sent.txt").read_bytes() ==
+          b"FABC,3\r\nRE:12\r\nSUB:a reply\r\nreply text\r\n/POST\r\nFXYZ,7\r\nSUB:a new one\r\nnew text\r\n/POST\r\n",
+          "--account under Wine: upload file in the account's folder")
+    check((account / "sent.idx").read_bytes() == index.replace(b"0090\t", b"0081\t"),
+          "--account under Wine: index not marked")
+    check((prefix / "user.reg").read_bytes() == user_reg, "Wine's registry was written")
+    check("仕事".encode() not in store.read_bytes(), "the accounts were copied into the program's store")
+    linux = run_linux(store, "--account", "nobody")
+    check(linux.returncode == 2 and b"nobody" in linux.stderr, f"--account of no account: exit {linux.returncode}")
+    # On Windows the same option reads Datula's key in the system registry.
+    windows = run_windows(exe, "--account", "HOME")
+    check(windows.returncode == 1 and ("入力: " + r"C:\Datula\Accounts\user2\sent.mbx").encode() in windows.stdout,
+          f"--account on Windows: {windows.stdout.decode(errors='replace')}")
+    reg("delete", r"HKCU\Software\OnSystems", "/f")
+    shutil.rmtree(prefix / "drive_c/Datula", ignore_errors=True)
 
 if failures:
     print(f"{failures} check(s) failed")

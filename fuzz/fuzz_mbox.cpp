@@ -1,0 +1,114 @@
+// A whole log conversion into an mbox file on any log. Whatever the log holds,
+// the file must read as standard mail: UTF-8 throughout; a "From " line only
+// where a message starts (after an empty line, or at the start); each
+// message's header in ASCII, folded where it has a blank to fold at, with one
+// Subject and one Message-Id, and ended by an empty line.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "logimport/convert_log.h"
+#include "run/errors.h"
+#include "support.h"
+
+namespace {
+
+bool IsUtf8(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::vector<std::string> LfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
+// A line may pass 78 columns only when it has no blank to break at within
+// them (after the field's name on a field's first line).
+bool FoldedWherePossible(const std::string& line) {
+  if (line.size() <= 78) return true;
+  std::size_t from = 1;
+  if (line[0] != ' ') {
+    const std::size_t colon = line.find(": ");
+    if (colon != std::string::npos) from = colon + 3;
+  }
+  const std::size_t blank = line.find(' ', from);
+  return blank == std::string::npos || blank > 78;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lw;
+  if (size == 0) return 0;
+  // The first byte picks the header switches; the rest is the log.
+  const std::uint8_t switches = data[0];
+  std::string_view log(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string in = fuzz::ScratchDir() + "/in.log";
+  const std::string out = fuzz::ScratchDir() + "/out.mbox";
+  fuzz::WriteFile(in, log);
+  fuzz::RemoveFile(out);
+
+  fuzz::ConverterRun r(in, out, true);
+  Settings& settings = r.settings;
+  settings.ImportFormat = "mbox";
+  settings.MyID = (switches & 64) ? "" : "me00001";
+  settings.NiftyHeader = switches & 2;
+  settings.RichSubject = switches & 4;
+  settings.NoDupRe = switches & 8;
+  settings.NewsLower = switches & 16;
+  settings.References = switches & 32;
+  try {
+    ConvertLog(r.context);
+  } catch (const ConversionError&) {
+    // An unreadable date ends the run; the file must still hold whole messages.
+  }
+
+  const std::string written = fuzz::ReadFile(out);
+  fuzz::Check(IsUtf8(written), "mbox file not UTF-8");
+  fuzz::Check(written.empty() || StartsWith(written, "From "), "mbox file does not open with a From line");
+  fuzz::Check(written.empty() || written.size() >= 2 && written.compare(written.size() - 2, 2, "\n\n") == 0,
+              "mbox file does not end with a whole message");
+  bool inHeader = false;
+  bool afterEmpty = true;
+  int subjects = 0;
+  int ids = 0;
+  for (const std::string& line : LfLines(written)) {
+    if (StartsWith(line, "From ")) {
+      fuzz::Check(afterEmpty && !inHeader, "From line inside a message");
+      inHeader = true;
+      subjects = ids = 0;
+    } else if (inHeader) {
+      if (line.empty()) {
+        fuzz::Check(subjects == 1 && ids == 1, "header without one Subject and one Message-Id");
+        inHeader = false;
+      } else {
+        for (char c : line) fuzz::Check((c >= 0x20 && c < 0x7F) || c == '\t', "header byte outside printable ASCII");
+        fuzz::Check(FoldedWherePossible(line), "header line not folded");
+        subjects += StartsWith(line, "Subject:");
+        ids += StartsWith(line, "Message-Id:");
+      }
+    }
+    afterEmpty = line.empty();
+  }
+  fuzz::Check(!inHeader, "mbox file ends inside a header");
+  return 0;
+}
