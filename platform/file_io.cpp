@@ -127,7 +127,20 @@ bool LineReader::Fill() {
     if (previous_.size() != buffer_.size()) previous_.resize(buffer_.size());
     buffer_.swap(previous_);
   }
-  const std::size_t n = os::Read(file_.get(), buffer_.data(), buffer_.size());
+  std::size_t n = 0;
+  if (ahead_.valid()) {
+    n = ahead_.get();
+    buffer_.swap(aheadBuffer_);
+  } else {
+    n = os::Read(file_.get(), buffer_.data(), buffer_.size());
+  }
+  // The next buffer is read while this one is worked through. Only one read
+  // is ever under way, so the file's position needs no lock.
+  if (n > 0 && size_ > buffer_.size()) {
+    if (aheadBuffer_.size() != buffer_.size()) aheadBuffer_.resize(buffer_.size());
+    ahead_ = std::async(std::launch::async, [file = file_.get(), data = aheadBuffer_.data(),
+                                             count = aheadBuffer_.size()] { return os::Read(file, data, count); });
+  }
   if (n == 0) {
     physicalEnd_ = true;
     pos_ = end_ = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,7 +136,11 @@ class LineReader {
   std::uint64_t BytesConsumed() const { return consumed_; }
   std::uint64_t FileSizeAtOpen() const { return size_; }
 
-  void Close() { file_.Close(); }
+  void Close() {
+    // A read still running must end before its file does.
+    if (ahead_.valid()) ahead_.wait();
+    file_.Close();
+  }
 
  private:
   bool Fill();  // false at physical end
@@ -148,6 +153,11 @@ class LineReader {
   // The buffer filled before the current one: the last line handed out may
   // still lie in it when AtEnd reads ahead.
   std::vector<char> previous_;
+  // A large file is read one buffer ahead, on another thread, while the
+  // caller works through the current one: `ahead_` gives the number of bytes
+  // read into `aheadBuffer_` (or the read's failure).
+  std::vector<char> aheadBuffer_;
+  std::future<std::size_t> ahead_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool physicalEnd_ = false;
