@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.References = switches & 32;
   try {
     ConvertLog(r.context);
-  } catch (const ConversionError&) {
+  } catch (const NotNumberOrDateError&) {
     // An unreadable date ends the run; the file must still hold whole messages.
   }
 
