@@ -61,7 +61,6 @@ void RemoveQuietly(const std::string& path) noexcept;
 // folder stays as it is. Throws FileError, also when `path` names a file.
 void CreateFolders(const std::string& path);
 
-
 // True when something exists at `path` (false for the empty path).
 bool Exists(const std::string& path);
 // True when both paths name one existing file (the same inode, or on
