@@ -65,7 +65,10 @@ void TerminalProgress::Draw(const std::string& line) {
 
 void TerminalProgress::Clear() {
   if (shownLength_ == 0) return;
-  const std::string blank = "\r" + std::string(shownLength_, ' ') + "\r";
+  // Built piece by piece: GCC 12 at -O3 sees a false overlap in the chained form.
+  std::string blank(shownLength_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
   std::fwrite(blank.data(), 1, blank.size(), out_);
   std::fflush(out_);
   shownLength_ = 0;

@@ -76,7 +76,6 @@ NativeFile OpenLocked(const std::string& path);
 // folder stays as it is. Throws FileError, also when `path` names a file.
 void CreateFolders(const std::string& path);
 
-
 // True when something exists at `path` (false for the empty path).
 bool Exists(const std::string& path);
 
@@ -99,8 +98,9 @@ bool SameExistingFile(const std::string& a, const std::string& b);
 // The name (file-name part only) of the first entry of `folder` that
 // `pattern` matches, as the platform's find-first-file search gives it:
 // "*" stands for any run of characters, "?" for one. On Windows letter case
-// doesn't count and short aliases match; elsewhere the match is exact and
-// the smallest matching name counts as first, so the choice is stable.
+// doesn't count and short aliases match; elsewhere the match is exact, a
+// name that exists as written is itself (it may hold "*" or "?"), and the
+// smallest matching name counts as first, so the choice is stable.
 // Nothing when no entry matches or the folder can't be read. An empty
 // `folder` is the current folder; otherwise it ends in a separator.
 std::optional<std::string> FirstMatchingName(std::string_view folder, std::string_view pattern);

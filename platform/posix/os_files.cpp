@@ -279,6 +279,9 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
 }
 
 std::optional<std::string> FirstMatchingName(std::string_view folder, std::string_view pattern) {
+  // A name that exists is itself, even when it holds "*" or "?", which
+  // names here may: the search would take it for a pattern.
+  if (Exists(std::string(folder) + std::string(pattern))) return std::string(pattern);
   FolderReader reader(folder.empty() ? std::string(".") : std::string(folder));
   // The folder's own order is arbitrary; the smallest name keeps the choice
   // the same from run to run.

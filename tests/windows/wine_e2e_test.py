@@ -13,6 +13,7 @@ Needs WINEPREFIX (a prefix of its own) and a locale whose ANSI code page is
 import os
 import pathlib
 import pty
+import re
 import select
 import shutil
 import subprocess
@@ -92,11 +93,18 @@ def reset_registry():
     reg("delete", r"HKCU\Software\Kestrel", "/f")
 
 
-SEPARATOR = b"*" * 74
-EXPORT = (b"Subject: Re: question\r\nIn-Reply-To: <Nifty.FABC.3.12@niftyserve.or.jp>\r\n\r\nThank you.\r\n" +
-          SEPARATOR + b"\r\nSubject: hello\r\n\r\nFirst line\r\nSecond line\r\n")
-UPLOAD = (b"FABC,3\r\nRE:12\r\nSUB:Re: question\r\nThank you.\r\n/POST\r\n"
-          b"FXYZ,5\r\nSUB:hello\r\nFirst line\r\nSecond line\r\n/POST\r\n")
+def worked_example(name):
+    """A constant of tests/support/worked_example.h, the C++ tests' own copy of
+    the worked posting example: its string pieces and separator line."""
+    header = (source / "tests/support/worked_example.h").read_text()
+    body = re.search(r"inline const std::string " + name + r" =(.*?);", header, re.S).group(1)
+    pieces = re.findall(r'"((?:[^"\\]|\\.)*)"|(kSeparatorLine)', body)
+    return b"".join(b"*" * 74 if separator else text.encode().decode("unicode_escape").encode("latin-1")
+                    for text, separator in pieces)
+
+
+EXPORT = worked_example("kWorkedExampleExport")
+UPLOAD = worked_example("kWorkedExampleUpload")
 
 
 def index_line(flags, block, subject, reply, size):
