@@ -92,6 +92,10 @@ bool RunConversion(SessionState& session, const RunServices& services) {
   }
 
   // 6. Done.
+  if (services.undecided != nullptr) {
+    services.undecided->unanswered += context.undecided.unanswered;
+    services.undecided->unreadable += context.undecided.unreadable;
+  }
   services.status.AddStatusLine(sjis::kStatusDone);
   return true;
 }

@@ -26,6 +26,8 @@ struct RunServices {
   TAutoSjisConv& sjisConv;
   OpenFileChooser& chooser;
   ProgressListener* progress = nullptr;
+  // When set, a completed posting run adds the messages it left undecided.
+  UndecidedMessages* undecided = nullptr;
 };
 
 // The Start button: runs one conversion. Returns false when the user

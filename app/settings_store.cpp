@@ -5,6 +5,7 @@
 
 #include "encoding/sjis_literals.h"
 #include "encoding/ascii_text.h"
+#include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "platform/ini_reader.h"
 #include "platform/path_rules.h"
@@ -69,7 +70,7 @@ void SetSwitch(Settings& settings, const SettingField& field, bool on) {
 // changes in one atomic replacement.
 class StoreSession {
  public:
-  explicit StoreSession(const std::string& path) : session_(Open(path)) {}
+  explicit StoreSession(const std::string& path) : path_(path), session_(Open(path)) {}
 
   const RegistrySession& file() const { return *session_; }
 
@@ -95,8 +96,12 @@ class StoreSession {
   void Commit() {
     try {
       session_->Commit();
-    } catch (const AppError&) {
-      throw StoreError(failure_);
+    } catch (const StoreError&) {
+      throw;  // the file turned unreadable meanwhile; that error says so
+    } catch (const AppError& e) {
+      // The message names the first change, as the registry's errors do;
+      // the cause says which file refused it and why.
+      throw StoreError(failure_, path_.empty() ? std::string(e.what()) : Utf8ToSjis(path_) + ": " + e.what());
     }
   }
 
@@ -107,6 +112,7 @@ class StoreSession {
     return OpenRegistryFile(path);
   }
 
+  std::string path_;
   std::unique_ptr<RegistrySession> session_;
   std::string failure_;
 };

@@ -30,6 +30,6 @@ if [ -x "$gui" ]; then
   echo "== Status list cost per call with 10 and 1,000,000 lines"
   QT_QPA_PLATFORM=offscreen "$build/app/gui/gui_status_bench"
   echo
-  echo "== The window against the command line on the 1 GB log"
+  echo "== The window against the command line: a 256 MB log, and one room of 200,000 messages"
   python3 bench/gui_vs_cli_bench.py "$gui" "$cli"
 fi

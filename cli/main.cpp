@@ -6,7 +6,9 @@
 // INPUT the mailbox that the settings choose is converted. The status list
 // goes to standard output in UTF-8, an error to standard error; on a
 // terminal, standard error also shows a progress line while a file is read.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -57,10 +59,12 @@ constexpr std::string_view kUsage =
     "  --version          show the version\n"
     "\n"
     "A message that replies to nothing asks for its forum and room: one line\n"
-    "FORUM,ROOM per such message on standard input; an empty line or the end of\n"
-    "input cancels that message.\n"
+    "FORUM,ROOM per such message on standard input; an empty line cancels that\n"
+    "message. Once standard input has ended, such messages are not posted and\n"
+    "stay waiting in the mailbox; standard error says how many.\n"
     "\n"
-    "Exit status: 0 done, 1 a run failed (the error is on standard error), 2 usage.\n";
+    "Exit status: 0 done, 1 a run failed (the error is on standard error) or the\n"
+    "status lines could not be written, 2 usage.\n";
 
 class UsageError : public std::exception {
  public:
@@ -73,6 +77,11 @@ class UsageError : public std::exception {
 
 // Prints each status line once it can no longer change: the last line may
 // still be replaced or extended, so it waits for the next line or the end.
+//
+// The status lines report on the run; they are not its job. A line that
+// cannot be written (the reader went away, a full device) never stops the
+// conversion: the failure is kept, the lines after it are dropped, and the
+// program says so once the run's files are complete.
 class PrintingStatusList : public StatusList {
  public:
   explicit PrintingStatusList(std::FILE* out) : out_(out) {}
@@ -94,17 +103,24 @@ class PrintingStatusList : public StatusList {
 
   void Flush() {
     if (!pending_) return;
+    pending_ = false;
+    if (failure_ != 0) return;
     std::string line = SjisToUtf8(last_);
     line.push_back('\n');
+    errno = 0;
     WriteUserText(out_, line);
-    std::fflush(out_);
-    pending_ = false;
+    if (std::fflush(out_) != 0 || std::ferror(out_) != 0) failure_ = errno != 0 ? errno : EIO;
   }
+
+  // The system's error number of the first line that could not be written;
+  // 0 when every line was.
+  int failure() const { return failure_; }
 
  private:
   std::FILE* out_;
   std::string last_;
   bool pending_ = false;
+  int failure_ = 0;
 };
 
 // With RWno the run would ask for a file; the command line names its files
@@ -182,6 +198,43 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   return options;
 }
 
+// What the user must know after the run besides its own error: status
+// lines that were lost, and messages left undecided. Returns the exit status
+// the run ends with.
+int Conclude(int runStatus, const PrintingStatusList& status, const UndecidedMessages& undecided,
+             bool mailbox) {
+  if (undecided.unanswered > 0) {
+    std::fprintf(stderr,
+                 mailbox ? "logwright-cli: %zu new message(s) left waiting in the mailbox: standard input "
+                           "ended before their FORUM,ROOM answer\n"
+                         : "logwright-cli: %zu new message(s) not posted: standard input ended before their "
+                           "FORUM,ROOM answer\n",
+                 undecided.unanswered);
+  }
+  if (undecided.unreadable > 0) {
+    std::fprintf(stderr,
+                 "logwright-cli: %zu waiting message(s) left waiting in the mailbox: their stored text is "
+                 "not whole yet (Datula may still be writing the mailbox)\n",
+                 undecided.unreadable);
+  }
+  if (status.failure() != 0) {
+    std::fprintf(stderr, "logwright-cli: the status lines could not be written to standard output: %s\n",
+                 std::strerror(status.failure()));
+    return 1;
+  }
+  return runStatus;
+}
+
+// --help and --version: text that cannot be written is a failure too.
+int PrintText(std::string_view text) {
+  errno = 0;
+  WriteUserText(stdout, text);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "logwright-cli: standard output could not be written: %s\n", std::strerror(error));
+  return 1;
+}
+
 // The account as the properties dialog would choose it: its caption as
 // DatulaAccount, its folder (rootPath and the account's key) as DatulaDir.
 bool ChooseAccount(const SettingsStore& store, std::string_view caption, Settings& settings) {
@@ -208,16 +261,12 @@ int Run(int argc, char** argv) {
   } catch (const UsageError& e) {
     return Usage(e.what());
   }
-  if (options.help) {
-    WriteUserText(stdout, kUsage);
-    return 0;
-  }
-  if (options.version) {
-    WriteUserText(stdout, "logwright-cli " + std::string(kVersion) + "\n");
-    return 0;
-  }
+  if (options.help) return PrintText(kUsage);
+  if (options.version) return PrintText("logwright-cli " + std::string(kVersion) + "\n");
 
   PrintingStatusList status(stdout);
+  UndecidedMessages undecided;
+  const bool mailbox = options.inputs.empty();
   try {
     SettingsStore store(options.registry ? *options.registry : DefaultRegistryPath());
     Settings settings;
@@ -243,7 +292,7 @@ int Run(int argc, char** argv) {
     TerminalProgress progress(stderr);
     ProgressClearingStatus shownStatus(status, progress);
     ProgressClearingPrompt clearPrompt(prompt, progress);
-    const RunServices services{settings, shownStatus, clearPrompt, sjisConv, chooser, &progress};
+    const RunServices services{settings, shownStatus, clearPrompt, sjisConv, chooser, &progress, &undecided};
 
     if (options.inputs.empty()) {
       RunConversion(session, services);
@@ -254,19 +303,27 @@ int Run(int argc, char** argv) {
       }
     }
     status.Flush();
-    return 0;
+    return Conclude(0, status, undecided, mailbox);
+  } catch (const StoreError& e) {
+    status.Flush();
+    WriteUserText(stderr, SjisToUtf8(e.what()) + "\n");
+    if (!e.cause().empty()) WriteUserText(stderr, "  " + SjisToUtf8(e.cause()) + "\n");
+    return Conclude(1, status, undecided, mailbox);
   } catch (const AppError& e) {
     status.Flush();
     WriteUserText(stderr, SjisToUtf8(e.what()) + "\n");
-    return 1;
+    return Conclude(1, status, undecided, mailbox);
   } catch (const std::exception& e) {
     status.Flush();
     WriteUserText(stderr, std::string(e.what()) + "\n");
-    return 1;
+    return Conclude(1, status, undecided, mailbox);
   }
 }
 
 }  // namespace
 }  // namespace lw
 
-int main(int argc, char** argv) { return lw::Run(argc, argv); }
+int main(int argc, char** argv) {
+  lw::SettleProcessSurroundings();
+  return lw::Run(argc, argv);
+}

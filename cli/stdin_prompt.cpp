@@ -60,6 +60,7 @@ StdinNewMessagePrompt::StdinNewMessagePrompt(std::FILE* in, std::FILE* out, bool
 // line; it cancels that message instead, which writes nothing for it. On a
 // terminal the question simply stays open, as the dialog does.
 std::optional<NewMessageAnswer> StdinNewMessagePrompt::Ask(std::string_view subject, std::string_view body) {
+  if (exhausted_) return std::nullopt;
   if (interactive_) {
     Show(out_, "\n");
     Show(out_, SjisToUtf8(sjis::kNewMsgLead));
@@ -79,6 +80,7 @@ std::optional<NewMessageAnswer> StdinNewMessagePrompt::Ask(std::string_view subj
     std::optional<std::string> line = ReadAnswerLine(in_);
     if (!line) {
       if (interactive_) Show(out_, "\n");
+      exhausted_ = true;
       return std::nullopt;
     }
     if (line->empty()) return std::nullopt;

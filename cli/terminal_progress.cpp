@@ -11,9 +11,6 @@ namespace {
 // Often enough to look alive, seldom enough to cost nothing.
 constexpr auto kRedraw = std::chrono::milliseconds(100);
 
-// Back to the start of the line, and the line erased.
-constexpr std::string_view kEraseLine = "\r\x1b[K";
-
 std::string Megabytes(std::uint64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
@@ -52,17 +49,26 @@ void TerminalProgress::Progress(std::uint64_t bytesDone, std::uint64_t bytesTota
   if (lastDrawn_ && now - *lastDrawn_ < kRedraw) return;
   lastDrawn_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  const std::string line = std::string(kEraseLine) + Line(bytesDone, bytesTotal, seconds);
-  std::fwrite(line.data(), 1, line.size(), out_);
+  Draw(Line(bytesDone, bytesTotal, seconds));
+}
+
+void TerminalProgress::Draw(const std::string& line) {
+  // Back to the start of the line, which the new text overwrites; blanks
+  // cover what is left of a longer one. No escape sequences, so a console
+  // without them shows the same.
+  std::string text = "\r" + line;
+  if (line.size() < shownLength_) text.append(shownLength_ - line.size(), ' ');
+  std::fwrite(text.data(), 1, text.size(), out_);
   std::fflush(out_);
-  shown_ = true;
+  shownLength_ = line.size();
 }
 
 void TerminalProgress::Clear() {
-  if (!shown_) return;
-  std::fwrite(kEraseLine.data(), 1, kEraseLine.size(), out_);
+  if (shownLength_ == 0) return;
+  const std::string blank = "\r" + std::string(shownLength_, ' ') + "\r";
+  std::fwrite(blank.data(), 1, blank.size(), out_);
   std::fflush(out_);
-  shown_ = false;
+  shownLength_ = 0;
 }
 
 }  // namespace lw

@@ -39,9 +39,12 @@ class TerminalProgress : public ProgressListener {
  private:
   using Clock = std::chrono::steady_clock;
 
+  void Draw(const std::string& line);
+
   std::FILE* out_;
   bool enabled_;
-  bool shown_ = false;
+  // The length of the line on the screen; 0 when none is shown.
+  std::size_t shownLength_ = 0;
   // The run being shown: its size, when it started, how far it had come.
   std::uint64_t total_ = 0;
   std::uint64_t lastDone_ = 0;
@@ -74,6 +77,7 @@ class ProgressClearingPrompt : public NewMessagePrompt {
     progress_.Clear();
     return inner_.Ask(subject, body);
   }
+  bool AnswersExhausted() const override { return inner_.AnswersExhausted(); }
 
  private:
   NewMessagePrompt& inner_;

@@ -3,6 +3,10 @@
 namespace lw {
 
 void DatulaImportWriter::BeginMessage(std::string_view fromAddress, std::string_view date) {
+  // What is written so far is whole: a write that fails inside this
+  // message cuts the file back to here, so the next run's "From " line
+  // never lands inside a message.
+  out_.MarkBoundary();
   out_.Write("From ");
   out_.Write(fromAddress);
   out_.Write(" ");

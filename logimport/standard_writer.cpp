@@ -88,6 +88,9 @@ class MboxStore final : public MessageStore {
   }
 
   OutputFile& Open(std::string_view separatorAddress, std::string_view asctimeDate) override {
+    // Every message before this one ended with its empty line: a write that
+    // fails inside this one cuts the file back to here.
+    out_.MarkBoundary();
     out_.Write("From ");
     out_.Write(separatorAddress);
     out_.Write(" ");

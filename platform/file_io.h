@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,36 @@ std::size_t ReadAt(const FileHandle& file, std::uint64_t offset, char* buffer, s
 
 // The whole of a small file (a settings or ini file); throws FileError.
 std::string ReadWholeFile(const std::string& path);
+
+// The whole of a file that must be a regular file (the settings store):
+// nothing when it does not exist. Something else at the path (a FIFO, a
+// device, a socket, a folder) is refused with FileError naming the path; it
+// is opened in a way that cannot block, so a FIFO without a writer does not
+// hang the program.
+std::optional<std::string> ReadRegularFile(const std::string& path);
+
+// Throws FileError naming `path` when something other than a regular file
+// exists there (following links). A missing path is fine.
+void RequireRegularFileOrNothing(const std::string& path);
+
+// `path` with symbolic links followed to the file they name (which need not
+// exist yet), so that a replacement goes to the link's target and the link
+// stays. A path that is no link comes back unchanged.
+std::string FollowLinks(const std::string& path);
+
+// An exclusive advisory lock on `lockPath` (created when missing, never
+// removed, so that every locker meets the same file), held for the object's
+// life. Blocks until the lock is free. Throws FileError.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& lockPath);
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  FileHandle file_;
+};
 
 // How a text file is cut into lines.
 enum class LineRules {
@@ -104,7 +136,11 @@ class LineReader {
   std::uint64_t BytesConsumed() const { return consumed_; }
   std::uint64_t FileSizeAtOpen() const { return size_; }
 
-  void Close() { file_.Close(); }
+  void Close() {
+    // A read still running must end before its file does.
+    if (ahead_.valid()) ahead_.wait();
+    file_.Close();
+  }
 
  private:
   bool Fill();  // false at physical end
@@ -117,6 +153,11 @@ class LineReader {
   // The buffer filled before the current one: the last line handed out may
   // still lie in it when AtEnd reads ahead.
   std::vector<char> previous_;
+  // A large file is read one buffer ahead, on another thread, while the
+  // caller works through the current one: `ahead_` gives the number of bytes
+  // read into `aheadBuffer_` (or the read's failure).
+  std::vector<char> aheadBuffer_;
+  std::future<std::size_t> ahead_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool physicalEnd_ = false;
@@ -135,9 +176,19 @@ enum class OpenMode {
 
 // A buffered writer. Bytes written before a failure stay in the file: the
 // buffer is flushed when the writer is closed or destroyed, on every path.
+//
+// Never half a unit: a writer of whole units (a message of the import file,
+// a block of the upload file) calls MarkBoundary before each unit. When a
+// write then fails part-way (disk full, a file-size limit, an I/O error),
+// the file is cut back to the last mark that reached the file whole, so it
+// never ends inside a unit, and the write's FileError goes on to the caller.
+// What the file held when it was opened counts as whole. Without marks a
+// failed write leaves what reached the file.
 class OutputFile {
  public:
   OutputFile(const std::string& path, OpenMode mode);
+  // Writes to a file already open for writing, from its present end.
+  explicit OutputFile(FileHandle file);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
@@ -162,6 +213,8 @@ class OutputFile {
       WriteSlow("\r\n");
     }
   }
+  // The bytes written so far end a whole unit (see the class comment).
+  void MarkBoundary();
   void Flush();
   // Forces the written bytes to the disk.
   void Sync();
@@ -170,18 +223,33 @@ class OutputFile {
 
  private:
   void WriteSlow(std::string_view bytes);
+  // Hands bytes to the system; on a failure cuts the file back to the last
+  // whole mark and rethrows.
+  void WriteThrough(const char* data, std::size_t size);
 
   FileHandle file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
+  // Offsets in the file: where the bytes handed to the system end, the last
+  // mark that lies within them, and the marks still in the buffer (in order).
+  std::uint64_t written_ = 0;
+  std::uint64_t wholeEnd_ = 0;
+  std::vector<std::uint64_t> pendingMarks_;
 };
 
-// Replaces `target` with the bytes `produce` writes, through `temporary` in
-// the same folder: written whole, flushed to the disk, then renamed over the
-// target in one step. A failure at any point leaves the target as it was and
-// removes the temporary file. Throws FileError.
-void ReplaceFileAtomically(const std::string& target, const std::string& temporary,
+// Replaces `target` with the bytes `produce` writes, through a temporary
+// file of its own: written whole, flushed to the disk, then renamed over the
+// target in one step. The temporary file is new and uniquely named (the file
+// name of `temporaryStem` and a unique ending), beside the file the target
+// names, so any number of writers at once never meet on it. A symbolic link
+// is written through: its target is replaced and the link stays. The new
+// file keeps the old one's permission bits (a new target gets the usual
+// ones, 0666 less the umask). A target that is something other than a
+// regular file is refused, and one the user may not write is an error, not
+// something silently replaced. A failure at any point leaves the target as
+// it was and removes the temporary file. Throws FileError.
+void ReplaceFileAtomically(const std::string& target, const std::string& temporaryStem,
                            const std::function<void(OutputFile&)>& produce);
 
 // True when both paths name the same existing file.

@@ -57,12 +57,41 @@ void ReplaceWith(const std::string& temporary, const std::string& target);
 // Deletes a file; a failure is ignored (cleanup only).
 void RemoveQuietly(const std::string& path) noexcept;
 
+// Creates a new file, open for writing and empty, named `stem` and a unique
+// ending in `folder` (which ends in a separator, or is empty for the current
+// folder), so that writers at once never share one; `created` receives its
+// path. It gets the permission bits of `model` where that file exists and
+// the platform has them, else those any new file gets. Throws FileError.
+NativeFile CreateUniqueFile(const std::string& folder, std::string_view stem, const std::string& model,
+                            std::string& created);
+
+// Cuts the open file to `size` bytes (an appending one too); throws FileError.
+void Truncate(NativeFile file, std::uint64_t size);
+
+// Opens `path` (created when missing) and waits for an exclusive advisory
+// lock on it, which lasts until the file is closed. Throws FileError.
+NativeFile OpenLocked(const std::string& path);
+
 // Creates the folder together with every missing parent; an existing
 // folder stays as it is. Throws FileError, also when `path` names a file.
 void CreateFolders(const std::string& path);
 
+
 // True when something exists at `path` (false for the empty path).
 bool Exists(const std::string& path);
+
+// What a path names, through links: nothing, a regular file, or something
+// else (a folder, a FIFO, a device, a socket).
+enum class EntryKind { Missing, RegularFile, Other };
+EntryKind KindOf(const std::string& path);
+// The same for an open file.
+EntryKind KindOf(NativeFile file);
+// Opens an existing file for reading in a way that never waits, whatever it
+// is (a FIFO without a writer opens at once); for a caller that then
+// checks KindOf the open file. Throws FileError.
+NativeFile OpenWithoutWaiting(const std::string& path);
+// True when this user may write the existing file at `path`.
+bool MayWrite(const std::string& path);
 // True when both paths name one existing file (the same inode, or on
 // Windows the same volume and file index), through whatever links.
 bool SameExistingFile(const std::string& a, const std::string& b);

@@ -45,7 +45,7 @@ std::string ChangeExtKeepCase(std::string_view path, std::string_view extension)
 std::string ExpandLongName(const std::string& path) {
   std::string_view folder = FolderPart(path);
   std::string_view pattern = FileNamePart(path);
-  if (pattern.empty()) return path;
+  if (pattern.empty() || os::Exists(path)) return path;
   std::optional<std::string> first = os::FirstMatchingName(folder, pattern);
   if (!first) return path;
   return std::string(folder) + *first;

@@ -12,6 +12,15 @@
 
 namespace lw {
 
+// Opens the standard streams that the caller left closed on the null
+// device, so that no file a run opens can take their place (the input log
+// read as answers, the import file receiving status lines). Where the
+// system has them, makes a reader that went away (SIGPIPE) and a file-size
+// limit (SIGXFSZ) arrive as write errors (EPIPE, EFBIG) that the program
+// handles, instead of killing it in the middle of a file. First thing in
+// main.
+void SettleProcessSurroundings();
+
 // The command-line arguments after the program name, as UTF-8.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 

@@ -109,6 +109,13 @@ std::string_view ParentPath(std::string_view keyPath) {
   return slash == std::string_view::npos ? std::string_view() : keyPath.substr(0, slash);
 }
 
+void MakeParentFolders(const std::string& path) {
+  std::string_view folder = FolderPart(path);
+  // "a/b/" is made as "a/b"; a root ("/", "C:\") stays whole.
+  if (folder.size() > 1 && folder[folder.size() - 2] != ':') folder.remove_suffix(1);
+  if (!folder.empty()) os::CreateFolders(std::string(folder));
+}
+
 bool InSubtree(std::string_view path, std::string_view root) {
   if (EqualsIgnoreAsciiCase(path, root)) return true;
   return path.size() > root.size() && path[root.size()] == '\\' && StartsWithIgnoreCase(path, root);
@@ -249,14 +256,20 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
 }
 
 RegistryFile RegistryFile::Load(const std::string& path) {
-  std::string text;
-  try {
-    text = ReadWholeFile(path);
-  } catch (const FileError& e) {
-    if (IsMissingFileError(e.systemError())) return RegistryFile();
-    throw;
-  }
-  return Parse(text, path);
+  std::optional<std::string> text = ReadRegularFile(path);
+  if (!text) return RegistryFile();
+  return Parse(*text, path);
+}
+
+void RegistryFile::Update(const std::string& path, const std::function<void(RegistryFile&)>& apply) {
+  const std::string target = FollowLinks(path);
+  // Refused before anything is created beside it.
+  RequireRegularFileOrNothing(target);
+  MakeParentFolders(target);
+  FileLock lock(target + ".lock");
+  RegistryFile file = Load(target);
+  apply(file);
+  if (file.modified()) file.Save(target);
 }
 
 std::string RegistryFile::Serialise() const {
@@ -269,21 +282,8 @@ std::string RegistryFile::Serialise() const {
 }
 
 void RegistryFile::Save(const std::string& path) const {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  std::string target = path;
-  // Replacing a link by renaming over it would cut the link; write where it points.
-  const fs::path link(std::u8string(path.begin(), path.end()));
-  if (fs::is_symlink(link, ec)) {
-    fs::path resolved = fs::weakly_canonical(link, ec);
-    if (ec) ThrowFileError(ec.value());
-    const std::u8string name = resolved.u8string();
-    target.assign(name.begin(), name.end());
-  }
-  std::string_view folder = FolderPart(target);
-  // "a/b/" is made as "a/b"; a root ("/", "C:\") stays whole.
-  if (folder.size() > 1 && folder[folder.size() - 2] != ':') folder.remove_suffix(1);
-  if (!folder.empty()) os::CreateFolders(std::string(folder));
+  const std::string target = FollowLinks(path);
+  MakeParentFolders(target);
   const std::string text = Serialise();
   ReplaceFileAtomically(target, target + ".tmp", [&](OutputFile& out) { out.Write(text); });
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,14 +54,27 @@ class RegistryFile {
   // StoreError naming `fileName` (UTF-8) and the 1-based line.
   static RegistryFile Parse(std::string_view text, const std::string& fileName);
   // Reads and parses the file; a missing or empty file gives the empty tree.
-  // Throws FileError when it cannot be read, StoreError when not parsed.
+  // Throws FileError when it cannot be read (something other than a regular
+  // file at the path is refused, naming it, without blocking on it),
+  // StoreError when not parsed.
   static RegistryFile Load(const std::string& path);
+  // One writer's change among any number at once: takes the store's lock (a
+  // file beside the store, "<store>.lock", through a symbolic link beside its
+  // target), reads the file afresh under it, lets `apply` make its changes on
+  // what is there now, and saves when anything changed. So the changes of
+  // writers that came in between are kept, except where `apply` sets the
+  // same value. Throws FileError, or StoreError when the file is not parsed;
+  // the file is then unchanged.
+  static void Update(const std::string& path, const std::function<void(RegistryFile&)>& apply);
 
   // The file's text: the original bytes wherever nothing was changed.
   std::string Serialise() const;
-  // Replaces the file atomically (a temporary file beside it, flushed, then
-  // renamed over it), making missing parent folders first; a symbolic link
-  // is written through. Throws FileError.
+  // Replaces the file atomically (a new temporary file beside it, flushed,
+  // then renamed over it), making missing parent folders first; a symbolic
+  // link is written through, the permission bits are kept, and a file the
+  // user may not write is an error. Without the lock of Update, a writer at
+  // the same time may lose its change; Update is what the program uses.
+  // Throws FileError.
   void Save(const std::string& path) const;
 
   // True when anything was created or set since parsing.

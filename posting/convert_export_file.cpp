@@ -87,7 +87,7 @@ void ConvertExportFile(ConversionContext& context) {
       body.append("\r\n");
     }
 
-    WriteUploadBlock(sink, subject, body, replyTarget);
+    if (WriteUploadBlock(sink, subject, body, replyTarget) == BlockOutcome::Unanswered) ++context.undecided.unanswered;
     if (context.progress != nullptr) context.progress->Progress(input.BytesConsumed(), input.FileSizeAtOpen());
   }
 

@@ -10,7 +10,10 @@
 // entry of which fewer than three bytes can be read: a size below three, or a
 // position at or near the end of the mailbox) is not posted: its header never
 // ended, so there is no whole message to send. It is reported with the same
-// status lines as a cancelled message and, like one, marked with the others.
+// status lines as a cancelled message but stays waiting, like a new message
+// that nobody was there to answer: Datula may still be writing it, and a
+// later run takes it up once it is whole. Only the entries this run settled
+// are marked, so an entry that became waiting during the run is not lost.
 
 #include "posting/convert_mailbox.h"
 
@@ -45,7 +48,9 @@ void ReportNotPosted(StatusList& status, std::string_view subject) {
   status.AddStatusLine(SubjectStatusLine(sjis::kStatusCancelled, subject));
 }
 
-void ConvertEntry(ConversionContext& context, const UploadSink& upload, const FileHandle& mailbox,
+// True when the entry was settled (posted or cancelled); false when it is to
+// stay waiting.
+bool ConvertEntry(ConversionContext& context, const UploadSink& upload, const FileHandle& mailbox,
                   std::uint64_t mailboxSize, const WaitingEntry& entry) {
   std::string subject = context.sjisConv.Convert(DecodeMimeHeader(entry.subject));
   std::string_view replyTarget = ReplyTarget(entry.replyField);
@@ -60,15 +65,20 @@ void ConvertEntry(ConversionContext& context, const UploadSink& upload, const Fi
   const std::optional<std::string_view> storedBody = StoredBody(StoredText({stored.get(), got}));
   if (!storedBody) {
     ReportNotPosted(context.status, subject);
-    return;
+    ++context.undecided.unreadable;
+    return false;
   }
   char* const body = stored.get() + (storedBody->data() - stored.get());
   const std::size_t length = context.sjisConv.ConvertInPlace(body, storedBody->size());
-  WriteUploadBlock(upload, subject, {body, length}, replyTarget);
+  if (WriteUploadBlock(upload, subject, {body, length}, replyTarget) == BlockOutcome::Unanswered) {
+    ++context.undecided.unanswered;
+    return false;
+  }
+  return true;
 }
 
-void ConvertWaitingEntries(ConversionContext& context, const std::string& mailboxPath, const std::string& indexPath,
-                           const std::string& temporaryPath) {
+DecidedEntries ConvertWaitingEntries(ConversionContext& context, const std::string& mailboxPath,
+                                     const std::string& indexPath, const std::string& temporaryPath) {
   FileHandle mailbox = OpenForReading(mailboxPath);
   // Another program's file: every line to the physical end, whatever it holds.
   LineReader index(indexPath, LineRules::Faithful);
@@ -78,10 +88,11 @@ void ConvertWaitingEntries(ConversionContext& context, const std::string& mailbo
 
   OutputFile upload(uploadPath, OpenMode::Append);
   const UploadSink sink{upload, context.postFormat, context.status, context.newMessagePrompt};
+  DecidedEntries decided;
   std::string_view line;
-  while (index.ReadLine(line)) {
+  for (std::size_t lineNumber = 0; index.ReadLine(line); ++lineNumber) {
     if (std::optional<WaitingEntry> entry = ReadWaitingEntry(line)) {
-      ConvertEntry(context, sink, mailbox, mailboxSize, *entry);
+      if (ConvertEntry(context, sink, mailbox, mailboxSize, *entry)) decided.Add(lineNumber, line);
     }
     if (context.progress != nullptr) context.progress->Progress(index.BytesConsumed(), index.FileSizeAtOpen());
   }
@@ -90,6 +101,7 @@ void ConvertWaitingEntries(ConversionContext& context, const std::string& mailbo
   upload.Close();
   index.Close();
   mailbox.Close();
+  return decided;
 }
 
 }  // namespace
@@ -102,8 +114,8 @@ void ConvertMailbox(ConversionContext& context) {
   const std::string& mailboxPath = context.inputFile;
   const auto [indexPath, temporaryPath] = MailboxCompanionFiles(mailboxPath);
 
-  ConvertWaitingEntries(context, mailboxPath, indexPath, temporaryPath);
-  MarkWaitingEntries(indexPath, temporaryPath);
+  const DecidedEntries decided = ConvertWaitingEntries(context, mailboxPath, indexPath, temporaryPath);
+  MarkWaitingEntries(indexPath, temporaryPath, decided);
 }
 
 }  // namespace lw

@@ -1,6 +1,7 @@
 #include "posting/mailbox_index.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "encoding/ascii_text.h"
 #include "platform/file_io.h"
@@ -106,14 +107,26 @@ std::optional<std::string_view> StoredBody(std::string_view text) {
   return text.substr(end + 4);
 }
 
-void MarkWaitingEntries(const std::string& indexPath, const std::string& temporaryPath) {
+void DecidedEntries::Add(std::size_t lineNumber, std::string_view line) {
+  lines_.emplace_back(lineNumber, std::hash<std::string_view>{}(line));
+}
+
+bool DecidedEntries::Contains(std::size_t lineNumber, std::string_view line) const {
+  auto found = std::lower_bound(lines_.begin(), lines_.end(), std::make_pair(lineNumber, std::size_t{0}));
+  return found != lines_.end() && found->first == lineNumber &&
+         found->second == std::hash<std::string_view>{}(line);
+}
+
+void MarkWaitingEntries(const std::string& indexPath, const std::string& temporaryStem,
+                        const DecidedEntries& decided) {
   // Datula's file is copied as it lies on the disk: a 0x1A at the start of a
   // line or a lone CR is data here, not the end of a text.
   LineReader index(indexPath, LineRules::Faithful);
-  ReplaceFileAtomically(indexPath, temporaryPath, [&index](OutputFile& out) {
+  ReplaceFileAtomically(indexPath, temporaryStem, [&](OutputFile& out) {
     std::string_view line;
-    while (index.ReadLine(line)) {
-      if (std::optional<unsigned> flags = WaitingFlags(line)) {
+    for (std::size_t lineNumber = 0; index.ReadLine(line); ++lineNumber) {
+      std::optional<unsigned> flags = WaitingFlags(line);
+      if (flags && decided.Contains(lineNumber, line)) {
         // A waiting entry's field 1 is exactly its first four bytes.
         out.Write(FormatIndexFlags(MarkedFlags(*flags)));
         out.WriteLine(line.substr(4));

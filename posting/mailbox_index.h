@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lw {
 
@@ -73,11 +75,31 @@ std::string_view StoredText(std::string_view bytesRead);
 // whole (this also covers an entry of which nothing could be read).
 std::optional<std::string_view> StoredBody(std::string_view text);
 
-// Replaces the index with a copy in which every waiting entry is marked and
+// The waiting entries that a conversion pass settled (posted, or cancelled
+// by the user), each by its line number in the index and the line's bytes as
+// they were read. Entries left waiting (no answer, a stored message not yet
+// whole) and entries that became waiting during the run are not in it.
+class DecidedEntries {
+ public:
+  // Lines are added in index order, counted from 0.
+  void Add(std::size_t lineNumber, std::string_view line);
+  // True when that line was settled and still holds the same bytes; a line
+  // that changed since (Datula rewrote it) is left for a later run.
+  bool Contains(std::size_t lineNumber, std::string_view line) const;
+  std::size_t size() const { return lines_.size(); }
+
+ private:
+  std::vector<std::pair<std::size_t, std::size_t>> lines_;  // line number, hash of its bytes
+};
+
+// Replaces the index with a copy in which every decided entry is marked and
 // every other byte is as it was, each line ending in CR LF. The copy is
-// written whole to `temporaryPath`, forced to the disk and renamed over the
-// index in one step, so the index is at every moment either the old one or
-// the new one, whole. Throws FileError; the index is then unchanged.
-void MarkWaitingEntries(const std::string& indexPath, const std::string& temporaryPath);
+// written whole to a new temporary file named from `temporaryStem` beside
+// the index (through a symbolic link, beside its target), forced to the disk
+// and renamed over the index in one step, so the index is at every moment
+// either the old one or the new one, whole. Throws FileError; the index is
+// then unchanged.
+void MarkWaitingEntries(const std::string& indexPath, const std::string& temporaryStem,
+                        const DecidedEntries& decided);
 
 }  // namespace lw

@@ -101,8 +101,8 @@ std::string NewMessageHeader(NewMessagePrompt& prompt, std::string_view subject,
   return AsciiUpper(answer->forum + "," + answer->room);
 }
 
-void WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::string_view body,
-                      std::string_view replyTarget) {
+BlockOutcome WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::string_view body,
+                              std::string_view replyTarget) {
   upload.status.AddStatusLine(SubjectStatusLine(sjis::kStatusConverting, subject));
   // A message that names a target is never put to the user, even when the
   // target turns out not to be one of the service's messages.
@@ -110,13 +110,16 @@ void WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::s
                                                  : ReplyHeader(replyTarget);
   if (header.empty()) {
     upload.status.AddStatusLine(SubjectStatusLine(sjis::kStatusCancelled, subject));
-    return;
+    const bool undecided = replyTarget.empty() && upload.newMessagePrompt.AnswersExhausted();
+    return undecided ? BlockOutcome::Unanswered : BlockOutcome::Cancelled;
   }
+  upload.file.MarkBoundary();
   // Straight into the writer's buffer: a mailbox message can be large, and
   // there is no need for a second copy of its body.
   ExpandInto(upload.postFormat, header, subject, body, [&upload](std::string_view piece) {
     if (!piece.empty()) upload.file.Write(piece);
   });
+  return BlockOutcome::Written;
 }
 
 }  // namespace lw

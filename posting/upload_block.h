@@ -33,9 +33,18 @@ std::string NewMessageHeader(NewMessagePrompt& prompt, std::string_view subject,
 // its subject.
 std::string SubjectStatusLine(std::string_view mark, std::string_view subject);
 
+// What became of one message.
+enum class BlockOutcome {
+  Written,     // its block is in the upload file
+  Cancelled,   // the user cancelled it, or its reply target is no service id
+  Unanswered,  // the prompt had nobody left to answer: nothing was decided
+};
+
 // Adds "変換中：" + subject, forms the Header value, and writes the expanded
-// template or reports "変換取消：" + subject.
-void WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::string_view body,
-                      std::string_view replyTarget);
+// template or reports "変換取消：" + subject (also for an unanswered message).
+// Each block starts at a boundary mark of the upload file, so a write that
+// fails inside a block leaves the file ending after the previous one.
+BlockOutcome WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::string_view body,
+                              std::string_view replyTarget);
 
 }  // namespace lw

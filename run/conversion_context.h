@@ -4,6 +4,7 @@
 // the files; a converter never sees the window's own state.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "run/progress.h"
@@ -17,6 +18,17 @@ class TAutoSjisConv;
 
 inline constexpr const char* kDefaultPostFormat = "%Header%%n%SUB:%Subject%%n%%Body%/POST%n%";
 inline constexpr const char* kDefaultMailDomain = "niftyserve.or.jp";
+
+// Messages a posting run left undecided: not posted and, for the mailbox,
+// left waiting for a later run. The caller tells the user after the run.
+struct UndecidedMessages {
+  // New messages the prompt got no answer for (its input ended).
+  std::size_t unanswered = 0;
+  // Mailbox entries whose stored message could not be read whole (no end of
+  // its header, or nothing to read at its position), as while Datula is
+  // still writing the mailbox.
+  std::size_t unreadable = 0;
+};
 
 struct ConversionContext {
   const Settings& settings;
@@ -32,6 +44,8 @@ struct ConversionContext {
   // The service's mail domain: the text after "@" in the addresses and
   // message identifiers that the log import writes.
   std::string mailDomain = kDefaultMailDomain;
+  // Filled in by the posting converters as they go.
+  UndecidedMessages undecided{};
 };
 
 }  // namespace lw

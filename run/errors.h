@@ -35,6 +35,14 @@ class NotNumberOrDateError : public AppError {
 class StoreError : public AppError {
  public:
   using AppError::AppError;
+  StoreError(const std::string& sjisMessage, std::string sjisCause)
+      : AppError(sjisMessage), cause_(std::move(sjisCause)) {}
+  // What the system said, naming the file, when the store could not be
+  // written; empty when the message says it all.
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string cause_;
 };
 
 // Fills the "%s" and "%d" placeholders of a message pattern with the values,

@@ -29,6 +29,8 @@ LITERALS = [
     ("kErrStoreSyntax", "設定ファイル %s の %d 行目を読み取れません"),
     # Errors of our own
     ("kErrSameFile", "入力ファイルと出力ファイルが同じです: %s"),
+    ("kErrNotRegularFile", "'%s' は通常のファイルではありません"),
+    ("kMsgUnreadableLeftWaiting", "読み取れないメッセージが %d 件あったため、送信待ちのまま残しました"),
     # The service log
     ("kPatioPrompt", "ID (改行のみ：自分のパティオ)"),
     ("kMailMenu", "受信後 (1:削除  2:保存  3:返信  4:返信＋削除  5:転送  6:転送＋削除  E:終了)"),

@@ -29,6 +29,7 @@ export WINEPREFIX="$PWD/$dir/wineprefix" WINEARCH=win64 WINEDEBUG=-all
 rm -rf "$WINEPREFIX"
 # No Mono or Gecko: console programs need neither, and nothing is fetched.
 WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1
+wineserver -w
 booted=$(date +%s)
 # One server for every run (the end-to-end test starts it the same way): a
 # server, or a helper, that a run started would hold the test's output pipes

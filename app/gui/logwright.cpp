@@ -10,9 +10,11 @@
 #include "app/gui/ui_seam.h"
 #include "app/gui/untMain.h"
 #include "app/settings_store.h"
+#include "platform/process.h"
 #include "widgets/gui_support.h"
 
 int main(int argc, char** argv) {
+  lw::SettleProcessSurroundings();
   QApplication app(argc, argv);  // takes its own options out of argv
   QApplication::setApplicationName(QStringLiteral("Logwright"));
   QIcon icon(QStringLiteral(":/pictures/logwright_48.png"));

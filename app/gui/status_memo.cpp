@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -79,15 +82,15 @@ void StatusLinesModel::Publish(std::optional<std::size_t> changedRow) {
   }
 }
 
-TStatusMemo::TStatusMemo(QWidget* parent) : QListView(parent) {
+TStatusMemo::TStatusMemo(QWidget* parent) : QAbstractItemView(parent) {
   setObjectName(QStringLiteral("memStatus"));
   setModel(&model_);
   setItemDelegate(new ClippedRowDelegate(this));
-  setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTextElideMode(Qt::ElideRight);
-  setWordWrap(false);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::ClickFocus);  // skipped by the Tab key
@@ -145,7 +148,145 @@ void TStatusMemo::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QListView::keyPressEvent(event);
+  QAbstractItemView::keyPressEvent(event);
+}
+
+int TStatusMemo::RowHeight() const { return fontMetrics().height() + 2; }
+
+int TStatusMemo::RowAt(int y) const {
+  const int rows = model_.rowCount();
+  if (rows == 0) return -1;
+  return std::clamp((y + verticalOffset()) / RowHeight(), 0, rows - 1);
+}
+
+int TStatusMemo::verticalOffset() const { return verticalScrollBar()->value(); }
+
+QRect TStatusMemo::visualRect(const QModelIndex& index) const {
+  if (!index.isValid()) return {};
+  return QRect(0, index.row() * RowHeight() - verticalOffset(), viewport()->width(), RowHeight());
+}
+
+QModelIndex TStatusMemo::indexAt(const QPoint& point) const {
+  const int row = (point.y() + verticalOffset()) / RowHeight();
+  return point.y() + verticalOffset() >= 0 ? model_.index(row) : QModelIndex();
+}
+
+void TStatusMemo::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid()) return;
+  const int top = index.row() * RowHeight();
+  const int height = viewport()->height();
+  int value = verticalOffset();
+  switch (hint) {
+    case PositionAtTop:
+      value = top;
+      break;
+    case PositionAtBottom:
+      value = top + RowHeight() - height;
+      break;
+    case PositionAtCenter:
+      value = top - (height - RowHeight()) / 2;
+      break;
+    case EnsureVisible:
+      if (top < value) value = top;
+      if (top + RowHeight() > value + height) value = top + RowHeight() - height;
+      break;
+  }
+  verticalScrollBar()->setValue(value);
+}
+
+QModelIndex TStatusMemo::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+  const int rows = model_.rowCount();
+  if (rows == 0) return {};
+  const int current = currentIndex().isValid() ? currentIndex().row() : 0;
+  const int page = std::max(1, viewport()->height() / RowHeight() - 1);
+  int row = current;
+  switch (action) {
+    case MoveUp:
+    case MovePrevious:
+      row = current - 1;
+      break;
+    case MoveDown:
+    case MoveNext:
+      row = current + 1;
+      break;
+    case MovePageUp:
+      row = current - page;
+      break;
+    case MovePageDown:
+      row = current + page;
+      break;
+    case MoveHome:
+      row = 0;
+      break;
+    case MoveEnd:
+      row = rows - 1;
+      break;
+    default:
+      break;
+  }
+  return model_.index(std::clamp(row, 0, rows - 1));
+}
+
+void TStatusMemo::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+  const QRect area = rect.normalized();
+  const int first = RowAt(area.top());
+  const int last = RowAt(area.bottom());
+  if (first < 0) return;
+  selectionModel()->select(QItemSelection(model_.index(first), model_.index(last)), flags);
+}
+
+QRegion TStatusMemo::visualRegionForSelection(const QItemSelection& selection) const {
+  QRegion region;
+  for (const QItemSelectionRange& range : selection) {
+    const QRect top = visualRect(model_.index(range.top()));
+    const QRect bottom = visualRect(model_.index(range.bottom()));
+    region += (top | bottom) & viewport()->rect();
+  }
+  return region;
+}
+
+void TStatusMemo::updateGeometries() {
+  const int height = viewport()->height();
+  QScrollBar* bar = verticalScrollBar();
+  // A view that shows the newest line goes on showing it when it is
+  // resized or the font changes.
+  const bool atEnd = bar->value() == bar->maximum();
+  bar->setSingleStep(RowHeight());
+  bar->setPageStep(std::max(1, height));
+  bar->setRange(0, std::max(0, model_.rowCount() * RowHeight() - height));
+  if (atEnd) bar->setValue(bar->maximum());
+  QAbstractItemView::updateGeometries();
+}
+
+void TStatusMemo::rowsInserted(const QModelIndex& parent, int start, int end) {
+  QAbstractItemView::rowsInserted(parent, start, end);
+  updateGeometries();
+  viewport()->update();
+}
+
+void TStatusMemo::changeEvent(QEvent* event) {
+  QAbstractItemView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) updateGeometries();
+}
+
+void TStatusMemo::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const int rows = model_.rowCount();
+  if (rows == 0) return;
+  const QRect area = event->rect();
+  const int first = RowAt(area.top());
+  const int last = RowAt(area.bottom());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const bool focused = hasFocus();
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = model_.index(row);
+    QStyleOptionViewItem item = option;
+    item.rect = visualRect(index);
+    if (selectionModel()->isSelected(index)) item.state |= QStyle::State_Selected;
+    if (focused && index == currentIndex()) item.state |= QStyle::State_HasFocus;
+    itemDelegate()->paint(&painter, item, index);
+  }
 }
 
 }  // namespace lw::gui

@@ -1,13 +1,15 @@
 // memStatus: the status list of the main window. The lines live here in
-// memory, as the core writes them; a list view shows them through a model
-// whose row count and last row are brought up to date by Flush. So adding or
-// extending a line costs the same whatever the list holds, only the rows on
-// screen are ever painted, and a row is drawn only as far as the view is
-// wide, however long it grows.
+// memory, as the core writes them; a view shows them through a model whose
+// row count and last row are brought up to date by Flush. Every row is one
+// line of the font high, so the view places rows by arithmetic: adding or
+// extending a line, and showing it, costs the same whatever the list holds
+// (Qt's own list view lays out every row again when one is added or
+// changed). Only the rows on screen are painted, and a row is drawn only as
+// far as the view is wide, however long it grows.
 #pragma once
 
 #include <QAbstractListModel>
-#include <QListView>
+#include <QAbstractItemView>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +42,7 @@ class StatusLinesModel : public QAbstractListModel {
   std::size_t rows_ = 0;
 };
 
-class TStatusMemo : public QListView, public lw::StatusList {
+class TStatusMemo : public QAbstractItemView, public lw::StatusList {
  public:
   explicit TStatusMemo(QWidget* parent = nullptr);
 
@@ -58,10 +60,29 @@ class TStatusMemo : public QListView, public lw::StatusList {
   // The selected lines, whole, one per text line.
   QString SelectedText() const;
 
+ // The view's geometry: row r lies at r * row height from the top.
+  QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex indexAt(const QPoint& point) const override;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  int horizontalOffset() const override { return 0; }
+  int verticalOffset() const override;
+  bool isIndexHidden(const QModelIndex&) const override { return false; }
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  void updateGeometries() override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
  private:
+  int RowHeight() const;
+  // The row at viewport height `y`, clamped to the rows there are.
+  int RowAt(int y) const;
+
   // Marks the last line as changed since the last flush.
   void Touch();
 

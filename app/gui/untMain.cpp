@@ -19,9 +19,11 @@
 #include "app/gui/ui_seam.h"
 #include "app/gui/untProperty.h"
 #include "app/gui/window_placement.h"
+#include "encoding/sjis_literals.h"
 #include "platform/path_rules.h"
 #include "posting/gui/untNewMsg.h"
 #include "posting/gui/untPreView.h"
+#include "run/errors.h"
 
 namespace lw::gui {
 
@@ -50,16 +52,68 @@ QPushButton* BarButton(QWidget* parent, const char* name, const char* picture, c
   return button;
 }
 
-// Clears the busy state of a run on every way out of it.
+// Drops the user's input to one window: clicks, keys, shortcuts, wheel and
+// drops. The dialogs a run opens are windows of their own and keep theirs.
+class InputDropper : public QObject {
+ public:
+  explicit InputDropper(QWidget& window) : window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != &window_ || !IsUserInput(event->type())) return false;
+    // An accepted override keeps a shortcut from firing on the key.
+    if (event->type() == QEvent::ShortcutOverride) event->accept();
+    return true;
+  }
+
+ private:
+  static bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  QWidget& window_;
+};
+
+// Clears the busy state of a run on every way out of it. While the run goes
+// on, the window's own input is dropped, never held back: a click on the
+// greyed-out Start button must not start a second run once this one ends.
 class RunGuard {
  public:
   RunGuard(TfrmMain& form, bool& running, TStatusMemo& memo, const QList<QPushButton*>& buttons)
-      : form_(form), running_(running), memo_(memo), buttons_(buttons), focus_(QApplication::focusWidget()) {
+      : form_(form), running_(running), memo_(memo), buttons_(buttons), focus_(QApplication::focusWidget()),
+        dropper_(form) {
     running_ = true;
     for (QPushButton* button : buttons_) button->setEnabled(false);
+    QCoreApplication::instance()->installEventFilter(&dropper_);
   }
   ~RunGuard() {
     memo_.Flush();
+    // Input that came in since the run last painted is dropped now, before
+    // the buttons take clicks again.
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&dropper_);
     for (QPushButton* button : buttons_) button->setEnabled(true);
     if (focus_ != nullptr && form_.isAncestorOf(focus_)) focus_->setFocus();
     form_.setWindowTitle(kCaption);
@@ -74,6 +128,7 @@ class RunGuard {
   TStatusMemo& memo_;
   QList<QPushButton*> buttons_;
   QPointer<QWidget> focus_;
+  InputDropper dropper_;
 };
 
 }  // namespace
@@ -171,9 +226,18 @@ bool TfrmMain::btnStartClick() {
   RunGuard guard(*this, running_, *memStatus, {btnProperty, btnStart, btnClose});
   runClock_.start();
   nextPaintMs_ = 0;
-  const RunServices services{frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, *this, this};
+  UndecidedMessages undecided;
+  const RunServices services{frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, *this, this, &undecided};
   try {
-    return RunConversion(session_, services);
+    const bool ran = RunConversion(session_, services);
+    // Entries Datula may still be writing stay waiting; the user should
+    // know why they were not posted.
+    if (undecided.unreadable > 0) {
+      memStatus->Flush();
+      config_.seam->ShowError(
+          this, FromSjis(FormatMessage(sjis::kMsgUnreadableLeftWaiting, std::to_string(undecided.unreadable))));
+    }
+    return ran;
   } catch (const std::exception& error) {
     memStatus->Flush();
     ShowError(error);
@@ -278,7 +342,9 @@ void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
     const auto percent = static_cast<int>(std::min<std::uint64_t>(100, bytesDone * 100 / bytesTotal));
     setWindowTitle(QStringLiteral("%1 (%2%)").arg(kCaption).arg(percent));
   }
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // User input too: the run's input filter drops it here and now, where
+  // holding it back would replay it once the run is over.
+  QCoreApplication::processEvents();
   // Painting takes at most a tenth of the run while it is cheap, and the
   // window never waits longer than kMaxPaintIntervalMs for its next paint.
   nextPaintMs_ = runClock_.elapsed() + std::clamp(9 * cost.elapsed(), kPaintIntervalMs, kMaxPaintIntervalMs);

@@ -37,6 +37,8 @@ void ThrowFileError(int systemError) { throw FileError(FileErrorMessage(systemEr
 
 void ThrowLastFileError() { ThrowFileError(errno); }
 
+void ThrowAccessDenied() { ThrowFileError(EACCES); }
+
 bool IsMissingFileError(int systemError) { return systemError == ENOENT; }
 
 }  // namespace lw

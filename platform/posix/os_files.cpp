@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,17 @@ class FolderReader {
  private:
   DIR* dir_;
 };
+
+void RenameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowLastFileError();
+}
+
+void SyncFolder(const std::string& folder) noexcept {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
 
 }  // namespace
 
@@ -167,13 +179,9 @@ void AdviseSequential(NativeFile file) noexcept { ::posix_fadvise(Fd(file), 0, 0
 void ReplaceWith(const std::string& temporary, const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) ::chmod(temporary.c_str(), st.st_mode & 07777);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowLastFileError();
+  RenameFile(temporary, target);
   // Make the rename itself durable; the new file is complete either way.
-  int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  SyncFolder(FolderOf(target));
 }
 
 void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
@@ -186,6 +194,78 @@ void CreateFolders(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) ThrowLastFileError();
   if (!S_ISDIR(st.st_mode)) ThrowFileError(ENOTDIR);
 }
+
+NativeFile CreateUniqueFile(const std::string& folder, std::string_view stem, const std::string& model,
+                            std::string& created) {
+  std::string name = folder + std::string(stem) + ".XXXXXX";
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) ThrowLastFileError();
+  // mkstemp makes the file private; it gets the model's bits, or those of
+  // any new file (0666 less the umask).
+  struct stat st {};
+  mode_t mode;
+  if (::stat(model.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    // Read once (and so never by two threads at once): reading the umask
+    // means setting it for a moment.
+    static const mode_t mask = [] {
+      const mode_t current = ::umask(0);
+      ::umask(current);
+      return current;
+    }();
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    ThrowFileError(error);
+  }
+  created = std::move(name);
+  return fd;
+}
+
+void Truncate(NativeFile file, std::uint64_t size) {
+  while (::ftruncate(Fd(file), static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) ThrowLastFileError();
+  }
+}
+
+NativeFile OpenLocked(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowLastFileError();
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    ThrowFileError(error);
+  }
+  return fd;
+}
+
+EntryKind KindOf(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return EntryKind::Missing;
+  return S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
+}
+
+EntryKind KindOf(NativeFile file) {
+  struct stat st {};
+  if (::fstat(Fd(file), &st) != 0) ThrowLastFileError();
+  return S_ISREG(st.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
+}
+
+NativeFile OpenWithoutWaiting(const std::string& path) {
+  if (path.empty()) ThrowFileError(ENOENT);
+  // O_NONBLOCK: a FIFO without a writer opens at once; O_NOCTTY: a terminal
+  // does not become ours. A regular file reads the same either way.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) ThrowLastFileError();
+  return fd;
+}
+
+bool MayWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
 
 bool Exists(const std::string& path) {
   struct stat st {};

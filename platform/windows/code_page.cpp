@@ -1,9 +1,10 @@
 // Code page 932 through the system's own tables, where there is no iconv.
+#include "platform/code_page.h"
+
 #include <climits>
 #include <string>
 #include <string_view>
 
-#include "platform/code_page.h"
 #include "encoding/sjis_text.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"

@@ -1,6 +1,7 @@
 #include "platform/os_files.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/file_error.h"
 #include "platform/windows/wide_text.h"
@@ -152,6 +153,83 @@ void CreateFolders(const std::string& path) {
   DWORD attributes = ::GetFileAttributesW(full.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastFileError();
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ThrowFileError(ERROR_DIRECTORY);
+}
+
+NativeFile CreateUniqueFile(const std::string& folder, std::string_view stem, const std::string&,
+                            std::string& created) {
+  // A new name each time, made unique by CREATE_NEW: a name another writer
+  // took first is simply passed over. The file's access rights come from
+  // its folder, as they would for the file it replaces.
+  static LONG counter = 0;
+  const unsigned long long seed = ::GetTickCount64() ^ (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    char ending[24];
+    std::snprintf(ending, sizeof ending, ".%08llx", (seed + static_cast<unsigned long long>(::InterlockedIncrement(&counter))) & 0xFFFFFFFFull);
+    const std::string name = folder + std::string(stem) + ending;
+    HANDLE handle = ::CreateFileW(win::WidePath(name).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      created = name;
+      return reinterpret_cast<NativeFile>(handle);
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) ThrowLastFileError();
+  }
+  ThrowFileError(ERROR_FILE_EXISTS);
+}
+
+void Truncate(NativeFile file, std::uint64_t size) {
+  // An appending handle may not move the file's end; a second handle on the
+  // same file, opened for writing, may.
+  HANDLE writer = ::ReOpenFile(Handle(file), GENERIC_WRITE, kShareAll, 0);
+  if (writer == INVALID_HANDLE_VALUE) ThrowLastFileError();
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(size);
+  const bool ok = ::SetFilePointerEx(writer, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(writer);
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(writer);
+  if (!ok) ThrowFileError(error);
+}
+
+NativeFile OpenLocked(const std::string& path) {
+  HANDLE handle = ::CreateFileW(win::WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastFileError();
+  OVERLAPPED whole{};
+  if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(handle);
+    ThrowFileError(error);
+  }
+  return reinterpret_cast<NativeFile>(handle);
+}
+
+EntryKind KindOf(const std::string& path) {
+  if (path.empty()) return EntryKind::Missing;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  try {
+    attributes = ::GetFileAttributesW(win::WidePath(path).c_str());
+  } catch (const FileError&) {
+    return EntryKind::Missing;
+  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return EntryKind::Other;
+  return EntryKind::RegularFile;
+}
+
+EntryKind KindOf(NativeFile file) {
+  // NUL, CON and pipes are no disk files.
+  if (::GetFileType(Handle(file)) != FILE_TYPE_DISK) return EntryKind::Other;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(Handle(file), &info)) ThrowLastFileError();
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Other : EntryKind::RegularFile;
+}
+
+// Opening never waits here: a pipe or device opens at once or fails.
+NativeFile OpenWithoutWaiting(const std::string& path) { return Open(path, OpenFor::Reading); }
+
+bool MayWrite(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(win::WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
 bool Exists(const std::string& path) {

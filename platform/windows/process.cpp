@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/windows/wide_text.h"
@@ -12,6 +13,19 @@
 #include <shellapi.h>
 
 namespace lw {
+
+void SettleProcessSurroundings() {
+  // A stream started without a handle reads or writes nothing, on the null
+  // device. There are no SIGPIPE or SIGXFSZ here: a failed write is already
+  // an error the program handles.
+  struct Stream {
+    std::FILE* file;
+    const char* mode;
+  };
+  for (const Stream& stream : {Stream{stdin, "r"}, Stream{stdout, "w"}, Stream{stderr, "w"}}) {
+    if (_get_osfhandle(_fileno(stream.file)) == -1) std::freopen("NUL", stream.mode, stream.file);
+  }
+}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   // The narrow argv has already lost every character outside the ANSI code

@@ -80,6 +80,13 @@ TEST(PathRules, ExpandLongNameMatchesTheLastComponent) {
   EXPECT_EQ(ExpandLongName(folder + "missing/b.log"), folder + "missing/b.log");
   // The folder part is never touched, even when written oddly.
   EXPECT_EQ(ExpandLongName(dir.path() + "//./b*"), dir.path() + "//./b.log");
+  // A name that exists as typed is that file, whatever else it matches.
+  dir.Write("what!.log", "");
+  dir.Write("what?.log", "");
+  dir.Write("*.LOG", "");
+  EXPECT_EQ(ExpandLongName(folder + "what?.log"), folder + "what?.log");
+  EXPECT_EQ(ExpandLongName(folder + "*.LOG"), folder + "*.LOG");
+  EXPECT_EQ(ExpandLongName(folder + "wh?t?.log"), folder + "what!.log");
 }
 
 class ScriptedPrompt : public NewMessagePrompt {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <thread>
 #include <optional>
 #include <stdexcept>
 #include <filesystem>
@@ -222,8 +227,8 @@ TEST(SettingsStore, FailedWriteNamesTheValueAndLeavesTheFile) {
   TempDir dir;
   const std::string original = Store("\"MyID\"=\"A\"\n");
   const std::string path = dir.Write("r.reg", original);
-  // The temporary file cannot be made: a folder stands in its place.
-  std::filesystem::create_directory(path + ".tmp");
+  // The store's lock cannot be taken: a folder stands in its place.
+  std::filesystem::create_directory(path + ".lock");
   Settings s;
   s.MyID = "B";
   try {
@@ -235,7 +240,7 @@ TEST(SettingsStore, FailedWriteNamesTheValueAndLeavesTheFile) {
   EXPECT_EQ(TempDir::ReadFile(path), original);
 
   // On a fresh store the first thing to make is the program's key.
-  std::filesystem::create_directory(dir.Path("fresh.reg.tmp"));
+  std::filesystem::create_directory(dir.Path("fresh.reg.lock"));
   try {
     Settings fresh;
     SettingsStore(dir.Path("fresh.reg")).LoadSettings(fresh);
@@ -243,6 +248,101 @@ TEST(SettingsStore, FailedWriteNamesTheValueAndLeavesTheFile) {
   } catch (const StoreError& e) {
     EXPECT_EQ(std::string(e.what()), Message(sjis::kErrKeyCreate, "\\Software\\Kestrel\\logwright"));
   }
+}
+
+// Writers at once on a fresh store, round after round: a window saving its
+// placement, the properties dialog saving the settings, the dialog reading
+// Datula's accounts (which makes Datula's keys) and command-line calls that
+// make the program's key. Every one succeeds, and every writer's values are
+// there afterwards: each applied its own changes to the store as it found it
+// under the lock. A store without a lock loses some of them, or fails on a
+// shared temporary file.
+TEST(SettingsStore, WritersAtOnceAllSucceedAndKeepEachOthersValues) {
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir dir;
+    const std::string path = dir.Path("conf/r.reg");
+    Settings mine;
+    mine.MyID = "ME" + std::to_string(round);
+    mine.ImpDir = "/imports";
+    std::vector<std::function<void()>> writers = {
+        [&] { SettingsStore(path).SavePlacement({300, 400, 10, 20}, {411, 369, 7, 8}); },
+        [&] { SettingsStore(path).SaveSettings(mine); },
+        [&] { SettingsStore(path).ReadDatulaAccounts(); },
+        [&] { Settings s; SettingsStore(path).LoadSettings(s); },
+        [&] { Settings s; SettingsStore(path).LoadSettings(s); },
+    };
+    std::vector<std::string> failures(writers.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+      threads.emplace_back([&, i] {
+        try {
+          writers[i]();
+        } catch (const std::exception& e) {
+          failures[i] = e.what();
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < failures.size(); ++i) EXPECT_EQ(failures[i], "") << "writer " << i;
+
+    Settings loaded;
+    SettingsStore(path).LoadSettings(loaded);
+    EXPECT_EQ(loaded.MyID, mine.MyID);
+    EXPECT_EQ(loaded.ImpDir, "/imports");
+    WindowPlacement main, property;
+    SettingsStore(path).RestorePlacement(main, property, 1920, 1080);
+    EXPECT_EQ(main.Height, 300);
+    EXPECT_EQ(property.Left, 8);
+    EXPECT_TRUE(RegistryFile::Load(path).HasKey("HKEY_CURRENT_USER\\Software\\OnSystems\\Datula\\Properties"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path("conf"))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "r.reg" || name == "r.reg.lock") << name << " left behind";
+    }
+  }
+}
+
+// A rewrite keeps the store's permission bits, and a linked store stays a
+// link to the file that changes.
+TEST(SettingsStore, RewriteKeepsPermissionBitsAndLinks) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("real"));
+  const std::string real = dir.Write("real/r.reg", Store("\"MyID\"=\"A\"\n"));
+  std::filesystem::permissions(real, std::filesystem::perms(0640));
+  std::filesystem::create_symlink("real/r.reg", dir.Path("link.reg"));
+  Settings s;
+  s.MyID = "B";
+  SettingsStore(dir.Path("link.reg")).SaveSettings(s);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.reg")));
+  EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0640));
+  Settings loaded;
+  SettingsStore(real).LoadSettings(loaded);
+  EXPECT_EQ(loaded.MyID, "B");
+}
+
+// Something other than a regular file at the store's path is refused by
+// name and left as it is; nothing waits on a FIFO.
+TEST(SettingsStore, StoreThatIsNoRegularFileIsRefused) {
+  TempDir dir;
+  const std::string fifo = dir.Path("fifo.reg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_directory(dir.Path("folder.reg"));
+  for (const std::string& path : {fifo, dir.Path("folder.reg")}) {
+    SCOPED_TRACE(path);
+    std::string expected(sjis::kErrNotRegularFile);
+    expected.replace(expected.find("%s"), 2, path);
+    Settings s;
+    try {
+      SettingsStore(path).LoadSettings(s);
+      ADD_FAILURE() << "loaded";
+    } catch (const AppError& e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+    }
+    EXPECT_THROW(SettingsStore(path).SaveSettings(s), AppError);
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.reg")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 struct PlacementCase {

@@ -107,16 +107,27 @@ TEST(MailboxCli, SentMailboxIsPostedAndMarked) {
   EXPECT_EQ(result.out.find(Utf8(sjis::kStatusConverting)), std::string::npos) << result.out;
 }
 
-TEST(MailboxCli, DraftMailboxWithCancelledPromptStillMarks) {
+// The end of input decides nothing: the new message stays waiting and
+// standard error says so. An empty line cancels it, which marks it.
+TEST(MailboxCli, DraftMailboxUnansweredStaysWaitingCancelledIsMarked) {
   TempDir dir;
   Account account = WriteAccount(dir, "draft");
-  CliResult result = RunCli(dir, {"--set", "DatulaDir=" + account.folder, "--set", "RWoutbox=0", "--set", "RWdraft=1",
-                                  "--set", "RWno=0"},
-                            "");  // end of input cancels the prompt
+  const std::vector<std::string> args = {"--set", "DatulaDir=" + account.folder, "--set", "RWoutbox=0",
+                                         "--set", "RWdraft=1", "--set", "RWno=0"};
+  CliResult result = RunCli(dir, args, "");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(dir.Read("account/draft.txt"), kReplyBlock);
+  std::string oneWaiting = Marked(account.index);
+  oneWaiting.replace(oneWaiting.rfind("0081"), 4, "0090");
+  EXPECT_EQ(dir.Read("account/draft.idx"), oneWaiting);
+  EXPECT_NE(result.out.find(Utf8(sjis::kStatusCancelled, "a new one")), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("1 new message(s) left waiting"), std::string::npos) << result.err;
+
+  result = RunCli(dir, args, "\n");
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(dir.Read("account/draft.txt"), kReplyBlock);
   EXPECT_EQ(dir.Read("account/draft.idx"), Marked(account.index));
-  EXPECT_NE(result.out.find(Utf8(sjis::kStatusCancelled, "a new one")), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("account/sent.txt")));
 }
 

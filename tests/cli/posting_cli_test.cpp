@@ -56,7 +56,9 @@ TEST_F(PostingCliTest, WorkedExampleWithAnswerPiped) {
   EXPECT_EQ(result.out.find(Utf8(sjis::kStatusCancelled)), std::string::npos) << result.out;
 }
 
-TEST_F(PostingCliTest, OneLinePerPromptedMessageEmptyLineAndEndOfInputCancel) {
+// "five" finds the input at its end: nobody decided it, so it is not
+// posted (its status lines are a cancel's) and standard error counts it.
+TEST_F(PostingCliTest, OneLinePerPromptedMessageEmptyLineCancelsEndOfInputLeavesUndecided) {
   const std::string input = "Subject: one\r\n\r\n1\r\n" + kSep + "\r\nSubject: two\r\n\r\n2\r\n" + kSep +
                             "\r\nSubject: three\r\n\r\n3\r\n" + kSep + "\r\nSubject: four\r\n\r\n4\r\n" + kSep +
                             "\r\nSubject: five\r\n\r\n5\r\n";
@@ -69,6 +71,8 @@ TEST_F(PostingCliTest, OneLinePerPromptedMessageEmptyLineAndEndOfInputCancel) {
     EXPECT_NE(result.out.find(Utf8(sjis::kStatusCancelled) + subject + "\n"), std::string::npos) << subject;
   for (const char* subject : {"three", "four"})
     EXPECT_EQ(result.out.find(Utf8(sjis::kStatusCancelled) + subject), std::string::npos) << subject;
+  EXPECT_EQ(result.err,
+            "logwright-cli: 1 new message(s) not posted: standard input ended before their FORUM,ROOM answer\n");
 }
 
 TEST_F(PostingCliTest, AppendsToExistingUploadFile) {

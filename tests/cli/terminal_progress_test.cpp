@@ -30,7 +30,10 @@ class Capture {
   std::FILE* file_;
 };
 
-const std::string kErase = "\r\x1b[K";
+// A line drawn from the start of the screen line, and a shown line of
+// `length` characters blanked out.
+std::string Drawn(const std::string& line) { return "\r" + line; }
+std::string Blanked(std::size_t length) { return "\r" + std::string(length, ' ') + "\r"; }
 
 TEST(TerminalProgress, LineShowsPercentBytesAndRate) {
   EXPECT_EQ(TerminalProgress::Line(113200000, 268400000, 0.5), " 42%  113.2 MB of 268.4 MB  226.4 MB/s");
@@ -45,9 +48,10 @@ TEST(TerminalProgress, DrawsInPlaceAndClearsAtTheEnd) {
     progress.Progress(1000000, 4000000);
     progress.Progress(1500000, 4000000);  // within the redraw interval: not drawn
     progress.Progress(4000000, 4000000);
-    EXPECT_EQ(out.Text(), kErase + " 25%  1.0 MB of 4.0 MB" + kErase);
+    const std::string line = " 25%  1.0 MB of 4.0 MB";
+    EXPECT_EQ(out.Text(), Drawn(line) + Blanked(line.size()));
   }
-  EXPECT_EQ(out.Text(), kErase + " 25%  1.0 MB of 4.0 MB" + kErase);  // nothing left to clear
+  EXPECT_EQ(out.Text(), Drawn(" 25%  1.0 MB of 4.0 MB") + Blanked(22));  // nothing left to clear
 }
 
 TEST(TerminalProgress, StatusLinesAndPromptsGetAClearLine) {
@@ -62,14 +66,16 @@ TEST(TerminalProgress, StatusLinesAndPromptsGetAClearLine) {
   ProgressClearingStatus status(lines, progress);
   ProgressClearingPrompt prompt(asked, progress);
 
+  const std::string first = " 10%  0.0 MB of 0.0 MB";
+  const std::string second = " 25%  0.0 MB of 0.0 MB";
   progress.Progress(10, 100);
   status.AppendToLastStatusLine("*");  // changes the last line only: no output yet
-  EXPECT_EQ(out.Text(), kErase + " 10%  0.0 MB of 0.0 MB");
+  EXPECT_EQ(out.Text(), Drawn(first));
   status.AddStatusLine("next");
-  EXPECT_EQ(out.Text(), kErase + " 10%  0.0 MB of 0.0 MB" + kErase);
+  EXPECT_EQ(out.Text(), Drawn(first) + Blanked(first.size()));
   progress.Progress(50, 200);  // another input: drawn at once
   EXPECT_FALSE(prompt.Ask("s", "b"));
-  EXPECT_EQ(out.Text(), kErase + " 10%  0.0 MB of 0.0 MB" + kErase + kErase + " 25%  0.0 MB of 0.0 MB" + kErase);
+  EXPECT_EQ(out.Text(), Drawn(first) + Blanked(first.size()) + Drawn(second) + Blanked(second.size()));
   EXPECT_EQ(lines.lines(), (std::vector<std::string>{"*", "next"}));
 }
 

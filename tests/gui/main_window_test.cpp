@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QObject>
@@ -108,6 +111,60 @@ class MainWindowTest : public QObject {
     QCOMPARE(StatusLines(*form_).last(), Line(sjis::kStatusDone));
     QVERIFY(std::filesystem::file_size(dir_->Path("a.txt")) > 0);
     QVERIFY(SavedPlacement());
+  }
+
+  // Input that arrives during a run is dropped, never held back and replayed
+  // once the run is over: a click on the greyed-out Start button (one that
+  // reaches it at once, and one still on its way when the run ends) and an
+  // Enter key start nothing. One run happens, and the log is imported once.
+  void inputDuringRunIsDropped() {
+    Prepare({});
+    const std::string log = CopySampleLog(*dir_, "a.log");
+    Start({log});
+    QTRY_COMPARE(form_->sessionState().InputFileName, log);
+    QPushButton* start = form_->btnStart;
+    bool sawRun = false;
+    // Fires when the run lets the window paint.
+    QTimer::singleShot(0, form_.get(), [&] {
+      sawRun = !start->isEnabled();  // greyed out only while a run goes on
+      QTest::mouseClick(start, Qt::LeftButton);
+      const QPointF centre = QRectF(start->rect()).center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(start, new QMouseEvent(type, centre, start->mapToGlobal(centre), Qt::LeftButton,
+                                                           Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(form_->memStatus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    });
+    QVERIFY(form_->btnStartClick());
+    QVERIFY(sawRun);
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(StatusLines(*form_).count(Line(sjis::kStatusDone)), 1);
+    QCOMPARE(StatusLines(*form_).count(Line(sjis::kStatusStart)), 1);
+    QVERIFY(form_->isVisible());  // Enter, were it taken, would have closed the window
+    const std::string import = TempDir::ReadFile(dir_->Path("a.txt"));
+    QVERIFY(!import.empty());
+    // A second run would have appended every message again.
+    const std::size_t half = import.size() / 2;
+    QVERIFY(import.size() % 2 != 0 || import.compare(0, half, import, half, half) != 0);
+    QVERIFY(start->isEnabled());
+  }
+
+  // A waiting entry whose stored message is not whole yet stays waiting,
+  // and a message box after the run says how many were left.
+  void unreadableMailboxEntryStaysWaitingAndIsTold() {
+    Prepare({});
+    const std::string folder = dir_->Path("account");
+    registry_ = dir_->Write("registry.reg", RegistryText({RegistryKey{kSettingsKey, {Value("DatulaDir", folder)}}}));
+    const std::string index = "0090\t0\t\t\tnot whole yet\t\t\t\t\t\t\t\t\t\t2\r\n";
+    dir_->Write("account/sent.mbx", "H: x\r\n");
+    dir_->Write("account/sent.idx", index);
+    Start({});
+    form_->btnStart->click();
+    QCOMPARE(StatusLines(*form_).last(), Line(sjis::kStatusDone));
+    QCOMPARE(TempDir::ReadFile(folder + "/sent.idx"), index);
+    std::string expected(sjis::kMsgUnreadableLeftWaiting);
+    expected.replace(expected.find("%d"), 2, "1");
+    QCOMPARE(seam_.errors, (QStringList{FromSjis(expected)}));
   }
 
   void commandLineWaitsWithoutConvertNow() {

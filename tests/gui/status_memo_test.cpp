@@ -134,6 +134,29 @@ class StatusMemoTest : public QObject {
                          QLatin1Char('\n') + FromSjis(kJapanese) + QLatin1Char('x'));
   }
 
+  // Many lines: the newest in view, rows picked with the mouse and the
+  // keyboard as in any list, and copied whole.
+  void mouseAndKeysSelectRows() {
+    TStatusMemo memo;
+    memo.resize(300, 120);
+    for (int i = 0; i < 500; ++i) memo.AddStatusLine("line " + std::to_string(i));
+    memo.Flush();
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    const QAbstractItemModel* model = memo.model();
+    QCOMPARE(memo.indexAt(memo.visualRect(model->index(499, 0)).center()), model->index(499, 0));
+    QVERIFY(memo.viewport()->rect().contains(memo.visualRect(model->index(499, 0))));
+
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, memo.visualRect(model->index(497, 0)).center());
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      memo.visualRect(model->index(498, 0)).center());
+    QCOMPARE(memo.SelectedText(), QStringLiteral("line 497\nline 498"));
+    QTest::keyClick(&memo, Qt::Key_Home);
+    QCOMPARE(memo.currentIndex().row(), 0);
+    QVERIFY(memo.viewport()->rect().contains(memo.visualRect(model->index(0, 0))));
+    QCOMPARE(memo.SelectedText(), QStringLiteral("line 0"));
+  }
+
   // A row cut for display never ends in half a double-byte character.
   void displayCutKeepsWholeCharacters() {
     TStatusMemo memo;

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <random>
 #include <string>
@@ -179,9 +187,62 @@ TEST(ReplaceFileAtomically, FailureLeavesTargetAlone) {
                                      }),
                FileError);
   EXPECT_EQ(dir.Read("index.idx"), "original\r\n");
-  EXPECT_FALSE(FileExists(dir.Path("index.$$$")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary left behind";
   ReplaceFileAtomically(target, dir.Path("index.$$$"), [](OutputFile& out) { out.WriteLine("new"); });
   EXPECT_EQ(dir.Read("index.idx"), "new\r\n");
+}
+
+// A write that fails part-way leaves the file ending at the last boundary
+// mark that reached it whole. The child process runs under a file-size limit
+// (with SIGXFSZ ignored, so the limit arrives as EFBIG) and reports what it
+// saw through its exit status.
+TEST(OutputFile, FailedWriteCutsBackToTheLastWholeUnit) {
+  struct Case {
+    const char* name;
+    std::string existing;
+    std::vector<std::string> units;
+    rlim_t limit;
+    std::string expected;
+  };
+  const std::string big(3 << 20, 'b');  // larger than the writer's buffer
+  const std::vector<Case> cases = {
+      {"limit inside the third unit", "old\n", {"unit one\n", "unit two\n", "unit three\n"}, 30,
+       "old\nunit one\nunit two\n"},
+      {"limit inside the first unit", "old\n", {"unit one\n", "unit two\n"}, 8, "old\n"},
+      {"limit right at a boundary", "", {"1234\n", "5678\n", "9\n"}, 10, "1234\n5678\n"},
+      {"a unit larger than the buffer", "old\n", {"small\n", big, "tail\n"}, 1 << 20, "old\nsmall\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.Write("out.txt", c.existing);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit rl {c.limit, c.limit};
+      ::setrlimit(RLIMIT_FSIZE, &rl);
+      int code = 1;
+      try {
+        OutputFile out(path, OpenMode::Append);
+        for (const std::string& unit : c.units) {
+          out.MarkBoundary();
+          out.Write(unit);
+        }
+        out.Close();
+      } catch (const FileError& e) {
+        code = e.systemError() == EFBIG ? 0 : 2;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
+    const std::string after = dir.Read("out.txt");
+    EXPECT_EQ(after.size(), c.expected.size());
+    EXPECT_TRUE(after == c.expected) << after.substr(0, 80);
+  }
 }
 
 }  // namespace

@@ -225,7 +225,9 @@ TEST_F(MailboxConvertTest, CancelledMessageIsMarkedAndASecondRunConvertsNothing)
   EXPECT_EQ(r.status.lines().size(), 3u);
 }
 
-TEST_F(MailboxConvertTest, EntryWithoutWholeMessageIsReportedNotPostedAndMarked) {
+// Datula may still be writing these: each is reported like a cancelled
+// message, counted, and left waiting for a later run.
+TEST_F(MailboxConvertTest, EntryWithoutWholeMessageIsReportedNotPostedAndLeftWaiting) {
   MailboxBuilder mailbox;
   std::string sizeNoBlank = mailbox.Put(0, "H: v\r\nno blank line\r\nEND");
   std::string sizeGood = mailbox.Put(1, Stored("good\r\n"));
@@ -258,8 +260,10 @@ TEST_F(MailboxConvertTest, EntryWithoutWholeMessageIsReportedNotPostedAndMarked)
   expected.push_back(Line(sjis::kStatusConverting, "good"));
   EXPECT_EQ(r.status.lines(), expected);
   std::string marked;
-  for (std::string line : lines) marked += "0081" + line.substr(4) + "\r\n";
+  for (std::string line : lines) marked += (line == lines.back() ? "0081" + line.substr(4) : line) + "\r\n";
   EXPECT_EQ(dir.Read("sent.idx"), marked);
+  EXPECT_EQ(r.context.undecided.unreadable, 7u);
+  EXPECT_EQ(r.context.undecided.unanswered, 0u);
 }
 
 TEST_F(MailboxConvertTest, NoWaitingEntryCreatesEmptyUploadAndRewritesLineEnds) {
@@ -324,7 +328,14 @@ TEST_F(MailboxBadSubjectTest, MalformedQEscapeEndsTheRunWithNothingMarked) {
 }
 
 TEST_F(MailboxFailureTest, MarkingPassThatCannotCreateItsTemporaryLeavesTheIndex) {
-  std::filesystem::create_directory(dir.Path("sent.$$$"));
+  // A mailbox whose name leaves no room for the temporary index's unique
+  // ending: the marking pass fails after the conversion pass has completed.
+  const std::string stem(251, 'm');
+  std::filesystem::rename(dir.Path("sent.mbx"), dir.Path(stem + ".mbx"));
+  std::filesystem::rename(dir.Path("sent.idx"), dir.Path(stem + ".idx"));
+  std::filesystem::create_symlink(stem + ".mbx", dir.Path("sent.mbx"));
+  std::filesystem::create_symlink(stem + ".idx", dir.Path("sent.idx"));
+  r.context.inputFile = dir.Path(stem + ".mbx");
   EXPECT_THROW(ConvertMailbox(r.context), FileError);
   EXPECT_EQ(dir.Read("sent.txt"), Block("FABC,3\r\nRE:12", "first", "first\r\n") +
                                       Block("FABC,3\r\nRE:12", "second", "first\r\n") +

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "run/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -159,6 +163,17 @@ TEST(StoredBody, AfterTheFirstBlankLine) {
   EXPECT_FALSE(StoredBody(""));
 }
 
+// Every waiting line of the index as a conversion pass that settled them all
+// would hand them over.
+DecidedEntries AllWaiting(const std::string& index) {
+  DecidedEntries decided;
+  LineReader reader(index, LineRules::Faithful);
+  std::string_view line;
+  for (std::size_t n = 0; reader.ReadLine(line); ++n)
+    if (WaitingFlags(line)) decided.Add(n, line);
+  return decided;
+}
+
 class MarkWaitingEntriesTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -175,7 +190,7 @@ TEST_F(MarkWaitingEntriesTest, ChangesOnlyWaitingFlagsAndEndsEveryLineWithCrLf) 
             "0090x\tnot four digits\r\n"
             "\r\n"                         // empty line
             "00F1\tlast, no line end");
-  MarkWaitingEntries(index, temporary);
+  MarkWaitingEntries(index, temporary, AllWaiting(index));
   EXPECT_EQ(dir.Read("sent.idx"),
             "0081\tx\t\xe9\x81\r\n"
             "0010\tnot waiting\r\n"
@@ -184,27 +199,51 @@ TEST_F(MarkWaitingEntriesTest, ChangesOnlyWaitingFlagsAndEndsEveryLineWithCrLf) 
             "0090x\tnot four digits\r\n"
             "\r\n"
             "00E1\tlast, no line end\r\n");
-  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary left behind";
 }
 
 TEST_F(MarkWaitingEntriesTest, MarkingTwiceChangesNothingMore) {
   dir.Write("sent.idx", "0090\ta\r\n0000\tb\r\n");
-  MarkWaitingEntries(index, temporary);
+  MarkWaitingEntries(index, temporary, AllWaiting(index));
   const std::string once = dir.Read("sent.idx");
   ASSERT_EQ(once, "0081\ta\r\n0000\tb\r\n");
-  MarkWaitingEntries(index, temporary);
+  MarkWaitingEntries(index, temporary, AllWaiting(index));
   EXPECT_EQ(dir.Read("sent.idx"), once);
 }
 
-TEST_F(MarkWaitingEntriesTest, FailureLeavesTheIndexAsItWas) {
-  const std::string original = "0090\ta\r\n0010\tb\n";
-  dir.Write("sent.idx", original);
-  // Something that cannot be opened as a file sits where the temporary goes.
-  std::filesystem::create_directory(temporary);
-  EXPECT_THROW(MarkWaitingEntries(index, temporary), FileError);
-  EXPECT_EQ(dir.Read("sent.idx"), original);
+// Only what the conversion pass settled is marked: an entry it left waiting,
+// one Datula rewrote since, and one added since all stay waiting.
+TEST_F(MarkWaitingEntriesTest, MarksOnlyTheEntriesThatWereSettled) {
+  dir.Write("sent.idx", "0090\tposted\r\n0090\tleft waiting\r\n0090\trewritten\r\n");
+  DecidedEntries settled;
+  settled.Add(0, "0090\tposted");
+  settled.Add(2, "0090\trewritten");
+  dir.Write("sent.idx", "0090\tposted\r\n0090\tleft waiting\r\n0090\trewritten later\r\n0090\tnew\r\n");
+  MarkWaitingEntries(index, temporary, settled);
+  EXPECT_EQ(dir.Read("sent.idx"), "0081\tposted\r\n0090\tleft waiting\r\n0090\trewritten later\r\n0090\tnew\r\n");
+}
 
-  EXPECT_THROW(MarkWaitingEntries(dir.Path("missing.idx"), dir.Path("missing.$$$")), FileError);
+// A linked index: the file the link names is replaced and keeps its
+// permission bits; the link stays a link. A file at the old temporary name
+// is not touched.
+TEST_F(MarkWaitingEntriesTest, LinkedIndexIsWrittenThroughKeepingItsMode) {
+  std::filesystem::create_directory(dir.Path("real"));
+  const std::string target = dir.Write("real/box.idx", "0090\ta\r\n");
+  ::chmod(target.c_str(), 0640);
+  std::filesystem::create_symlink("real/box.idx", index);
+  dir.Write("sent.$$$", "someone else's");
+  MarkWaitingEntries(index, temporary, AllWaiting(index));
+  EXPECT_TRUE(std::filesystem::is_symlink(index));
+  EXPECT_EQ(dir.Read("real/box.idx"), "0081\ta\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Read("sent.$$$"), "someone else's");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("real")), {}), 1);
+}
+
+TEST_F(MarkWaitingEntriesTest, MissingIndexFailsAndCreatesNothing) {
+  EXPECT_THROW(MarkWaitingEntries(dir.Path("missing.idx"), dir.Path("missing.$$$"), DecidedEntries{}), FileError);
   EXPECT_FALSE(std::filesystem::exists(dir.Path("missing.idx")));
 }
 

@@ -11,7 +11,6 @@ import subprocess
 import sys
 import tempfile
 
-ERASE = b"\r\x1b[K"
 
 
 def run(cli, log, registry, stderr_on_terminal):
@@ -56,11 +55,12 @@ def main():
         status, stdout, stderr = run(cli, log, registry, True)
         if status != 0:
             failures.append("terminal run failed with %d: %r" % (status, stderr))
-        if not (stderr.startswith(ERASE) and b"% " in stderr and b" MB of " in stderr):
+        if not (stderr.startswith(b"\r") and b"% " in stderr and b" MB of " in stderr):
             failures.append("no progress line on the terminal: %r" % stderr[:200])
-        if not stderr.endswith(ERASE):
+        # Blanked at the end: the last thing written is a line of blanks.
+        if not (stderr.endswith(b"\r") and stderr.rstrip(b"\r").rsplit(b"\r", 1)[-1].strip(b" ") == b""):
             failures.append("the progress line is not cleared at the end: %r" % stderr[-80:])
-        if ERASE in stdout or "変換完了".encode() not in stdout:
+        if b"\r" in stdout or "変換完了".encode() not in stdout:
             failures.append("standard output is not the plain status list")
 
         status, stdout, stderr = run(cli, log, registry, False)

@@ -25,6 +25,15 @@ TEST(WindowsCodePage, ShiftJisToUtf8AndBack) {
   EXPECT_EQ(SjisToUtf8(""), "");
 }
 
+TEST(WindowsCodePage, LineDecoderAgreesWithTheWholeTextConversion) {
+  const std::string text = std::string(sjis::kStatusInput) + "ABC\xb1 \x81 \x85\x40 z\x82\xa0\x87\x40\xfd\x82";
+  Cp932Decoder decoder;
+  std::string lines;
+  decoder.Append(text, lines);
+  EXPECT_EQ(lines, SjisToUtf8(text));
+  EXPECT_NE(lines.find("\xef\xbf\xbd"), std::string::npos);  // the bad bytes did show as such
+}
+
 TEST(WindowsIni, TheSystemsProfileReader) {
   // These bytes need code page 932 to come back unchanged: the tests run
   // where it is the ANSI code page, as on a Japanese Windows.

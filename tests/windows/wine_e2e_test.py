@@ -4,13 +4,16 @@ converts the sample log and the worked posting example into files that are
 byte for byte those of the Linux program; settings set with `wine reg add`
 take effect; a mailbox named by a Z:\\ path is posted and its index marked
 in one atomic replacement; a REG_DWORD setting is the type error; the ini
-file is found beside the program.
+file is found beside the program; a console shows the status lines; and the
+Linux program offers the accounts of a Datula run under Wine.
 
 Usage: wine_e2e_test.py LINUX_CLI WINDOWS_CLI SOURCE_DIR
 Needs WINEPREFIX (a prefix of its own) and a locale whose ANSI code page is
 932 under Wine (LANG=ja_JP.UTF-8)."""
 import os
 import pathlib
+import pty
+import select
 import shutil
 import subprocess
 import sys
@@ -35,7 +38,13 @@ def wine_path(path):
 
 
 def wine(*args, stdin=b""):
-    return subprocess.run(["wine", *args], input=stdin, capture_output=True, timeout=120)
+    # Output into files, not pipes: a Wine helper process that a run starts
+    # inherits them and may outlive the run, and a pipe would stay open with it.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        result = subprocess.run(["wine", *args], input=stdin, stdout=out, stderr=err, timeout=120)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(result.args, result.returncode, out.read(), err.read())
 
 
 def reg(*args):
@@ -51,13 +60,32 @@ def run_linux(store, *args, stdin=b""):
     return subprocess.run([linux_cli, "--registry", str(store), *args], input=stdin, capture_output=True, timeout=60)
 
 
-def start_wine_server():
-    """A server that outlives the runs, with Wine's helper processes started
-    apart from any output pipe: a helper that inherited a run's pipe would hold
-    it open, and the run would seem to last until the helper ends."""
-    subprocess.run(["wineserver", "-p"], check=True)
-    subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=False)
+def run_on_console(*args):
+    """Runs under a terminal, which Wine gives the program as its console;
+    returns what the terminal received."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execvp("wine", ["wine", *map(str, args)])
+    received = b""
+    while select.select([fd], [], [], 60)[0]:
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # the terminal closed with the program
+            break
+        if not chunk:
+            break
+        received += chunk
+    os.waitpid(pid, 0)
+    os.close(fd)
+    return received
+
+
+def restart_wine_server():
+    """Ends the server, which writes the registry files, and starts a lasting
+    one again, as scripts/test-windows.sh starts it."""
+    subprocess.run(["wineserver", "-k"], check=False)
+    subprocess.run(["wineserver", "-w"], check=False)
+    subprocess.run(["wineserver", "-p"], check=False)
 
 
 def reset_registry():
@@ -87,7 +115,6 @@ def write_account(folder, name):
     return index
 
 
-start_wine_server()
 with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
     scratch = pathlib.Path(scratch_name)
     # The program in a folder of its own, so that an ini file can lie beside it.
@@ -153,7 +180,14 @@ with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
     check(windows.returncode == 0 and (scratch / "up/export.txt").read_bytes() == b"Re: question\r\nhello\r\n",
           "the ini file beside the program was not read")
 
-    # 5. A number type where a string belongs: the type error, nothing done.
+    # 5. On a console the status lines are characters (WriteConsoleW), which
+    # the terminal shows in its own encoding whatever the console code page:
+    # Wine's console hands them to this terminal as UTF-8.
+    (scratch / "console.log").write_bytes((source / "samples/session.log").read_bytes())
+    shown = run_on_console(exe, "--registry", wine_path(scratch / "console.reg"), wine_path(scratch / "console.log"))
+    check("変換完了".encode() in shown and "入力: ".encode() in shown, f"console: {shown[-200:]!r}")
+
+    # 6. A number type where a string belongs: the type error, nothing done.
     reg("add", SETTINGS, "/v", "RWdraft", "/t", "REG_DWORD", "/d", "1", "/f")
     windows = run_windows(exe)
     check(windows.returncode == 1, f"type error: exit {windows.returncode}")
@@ -161,7 +195,7 @@ with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
           f"type error: {windows.stderr.decode(errors='replace')}")
     reset_registry()
 
-    # 6. Datula run under Wine: its accounts, set with `wine reg add`, are what
+    # 7. Datula run under Wine: its accounts, set with `wine reg add`, are what
     # the Linux program offers when its own store has none. The account's
     # folder is a Windows path, reached through the prefix's C: drive.
     prefix = pathlib.Path(os.environ["WINEPREFIX"])
@@ -171,10 +205,8 @@ with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
     reg("add", datula + r"\user2", "/v", "caption", "/t", "REG_SZ", "/d", "home", "/f")
     shutil.rmtree(prefix / "drive_c/Datula", ignore_errors=True)
     index = write_account(prefix / "drive_c/Datula/Accounts/user1", "sent")
-    # Wine writes user.reg when its server ends; start a new one after.
-    subprocess.run(["wineserver", "-k"], check=False)
-    subprocess.run(["wineserver", "-w"], check=False)
-    start_wine_server()
+    # Wine writes user.reg when its server ends.
+    restart_wine_server()
     user_reg = (prefix / "user.reg").read_bytes()
     check("仕事".encode("utf-16-le") not in user_reg and b"\\x4ed5\\x4e8b" in user_reg,
           "user.reg does not hold the caption as Wine escapes it")
