@@ -24,6 +24,9 @@ bool LooksLikeSeparator(std::string_view line) {
   return line.substr(i, 5) == "From ";
 }
 
+// Room for a line's UTF-8 form: its quoting ">", its characters and its LF.
+std::size_t BodyLineRoom(std::size_t sjisBytes) { return Cp932Decoder::MaxDecodedSize(sjisBytes) + 2; }
+
 // The sender as the "From " line names it: "MAILER-DAEMON" stands in for an
 // address that would need quoting there.
 std::string SeparatorAddress(const std::string& addrSpec) {
@@ -140,7 +143,7 @@ std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path) {
 }
 
 StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain)
-    : store_(std::move(store)), mailDomain_(mailDomain) {}
+    : store_(std::move(store)), mailDomain_(mailDomain), quoteFromLines_(store_->QuotesFromLines()) {}
 
 StandardImportWriter::~StandardImportWriter() {
   // A run that ends on an unreadable date leaves its messages whole, the
@@ -301,12 +304,33 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
   });
 }
 
+char* StandardImportWriter::BodyLineAt(std::string_view line, char* dst) const {
+  if (quoteFromLines_ && LooksLikeSeparator(line)) *dst++ = '>';
+  dst = decoder_.Decode(line, dst);
+  *dst++ = '\n';
+  return dst;
+}
+
 void StandardImportWriter::BodyLine(std::string_view line) {
-  line_.clear();
-  if (store_->QuotesFromLines() && LooksLikeSeparator(line)) line_ += '>';
-  decoder_.Append(line, line_);
-  line_ += '\n';
-  Guarded([&] { body_->Write(line_); });
+  if (lines_.size() < BodyLineRoom(line.size())) lines_.resize(BodyLineRoom(line.size()));
+  const char* end = BodyLineAt(line, lines_.data());
+  Guarded([&] { body_->Write(std::string_view(lines_.data(), static_cast<std::size_t>(end - lines_.data()))); });
+}
+
+void StandardImportWriter::BodyLines(std::string_view lines) {
+  // Every line ends in CR LF, so the room for the whole run covers each
+  // line's LF and quoting.
+  if (lines_.size() < BodyLineRoom(lines.size())) lines_.resize(BodyLineRoom(lines.size()));
+  char* dst = lines_.data();
+  while (!lines.empty()) {
+    const std::size_t lf = lines.find('\n');
+    const std::size_t next = lf == std::string_view::npos ? lines.size() : lf + 1;
+    std::string_view line = lines.substr(0, next);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    dst = BodyLineAt(line, dst);
+    lines.remove_prefix(next);
+  }
+  Guarded([&] { body_->Write(std::string_view(lines_.data(), static_cast<std::size_t>(dst - lines_.data()))); });
 }
 
 void StandardImportWriter::EndMessage() {

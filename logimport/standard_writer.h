@@ -56,6 +56,7 @@ class StandardImportWriter final : public ImportWriter {
   void GatewayHeader(std::string_view lines) override;
   void EndHeader(HeaderEnd end) override;
   void BodyLine(std::string_view line) override;
+  void BodyLines(std::string_view lines) override;
   void EndMessage() override;
   void Close() override;
 
@@ -70,6 +71,8 @@ class StandardImportWriter final : public ImportWriter {
   };
 
   std::string Utf8(std::string_view sjis) const;
+  // Writes one body line's UTF-8 form, quoted where it must be, with its LF.
+  char* BodyLineAt(std::string_view line, char* dst) const;
   // Runs a step that writes to the store, remembering when it failed.
   template <typename Step>
   void Guarded(Step step);
@@ -77,6 +80,7 @@ class StandardImportWriter final : public ImportWriter {
 
   std::unique_ptr<MessageStore> store_;
   std::string mailDomain_;
+  bool quoteFromLines_;
   Cp932Decoder decoder_;
   OutputFile* body_ = nullptr;  // the open message's file, once its header is out
   bool inMessage_ = false;
@@ -87,7 +91,9 @@ class StandardImportWriter final : public ImportWriter {
   std::string header_;
   std::string fieldName_;
   std::string fieldValue_;
-  std::string line_;
+  // The body lines' UTF-8 form on their way out; only ever grows, to the
+  // longest run of lines the log reader hands over at once.
+  std::string lines_;
   Seen seen_;
 };
 

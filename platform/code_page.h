@@ -25,6 +25,13 @@ class Cp932Decoder {
   // Appends the UTF-8 form of `sjis` to `out`.
   void Append(std::string_view sjis, std::string& out) const;
 
+  // The room Decode needs for `sjisBytes` bytes: three bytes of UTF-8 at
+  // most for each byte, and one more.
+  static constexpr std::size_t MaxDecodedSize(std::size_t sjisBytes) { return 3 * sjisBytes + 1; }
+  // Writes the UTF-8 form of `sjis` at `dst`, which has MaxDecodedSize
+  // bytes of room; returns the end of what it wrote.
+  char* Decode(std::string_view sjis, char* dst) const;
+
  private:
   // The codec's answer for every byte and every double-byte code.
   struct Tables;

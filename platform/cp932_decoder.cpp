@@ -65,11 +65,13 @@ Cp932Decoder::Cp932Decoder() {
 }
 
 void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
-  // Every byte gives at most three bytes of UTF-8; each code is written as a
-  // whole little-endian word of four, so one byte of room more.
   const std::size_t start = out.size();
-  out.resize(start + 3 * sjis.size() + 1);
-  char* dst = out.data() + start;
+  out.resize(start + MaxDecodedSize(sjis.size()));
+  char* end = Decode(sjis, out.data() + start);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* Cp932Decoder::Decode(std::string_view sjis, char* dst) const {
   const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
   const auto* end = p + sjis.size();
   const bool asciiUnchanged = tables_->asciiUnchanged;
@@ -88,6 +90,8 @@ void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
       ++p;
       if (packed == 0) packed = Pack(kReplacementUtf8);
     }
+    // The code goes out as a whole word of four bytes (hence the byte of
+    // room more); only its own bytes count.
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(dst, &packed, sizeof packed);
     } else {
@@ -97,7 +101,7 @@ void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
     }
     dst += packed >> 24;
   }
-  out.resize(static_cast<std::size_t>(dst - out.data()));
+  return dst;
 }
 
 }  // namespace lw
