@@ -78,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.References = switches & 32;
   try {
     ConvertLog(r.context);
-  } catch (const ConversionError&) {
+  } catch (const NotNumberOrDateError&) {
     // An unreadable date ends the run; the file must still hold whole messages.
   }
 
   const std::string written = fuzz::ReadFile(out);
   fuzz::Check(IsUtf8(written), "mbox file not UTF-8");
   fuzz::Check(written.empty() || StartsWith(written, "From "), "mbox file does not open with a From line");
-  fuzz::Check(written.empty() || written.size() >= 2 && written.compare(written.size() - 2, 2, "\n\n") == 0,
+  fuzz::Check(written.empty() || (written.size() >= 2 && written.compare(written.size() - 2, 2, "\n\n") == 0),
               "mbox file does not end with a whole message");
   bool inHeader = false;
   bool afterEmpty = true;
