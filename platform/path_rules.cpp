@@ -45,7 +45,13 @@ std::string ChangeExtKeepCase(std::string_view path, std::string_view extension)
 std::string ExpandLongName(const std::string& path) {
   std::string_view folder = FolderPart(path);
   std::string_view pattern = FileNamePart(path);
-  if (pattern.empty() || os::Exists(path)) return path;
+  if (pattern.empty()) return path;
+  // Where "*" and "?" may be part of a name, a file that exists as typed is
+  // that file, not a pattern. Any other name still goes through the search,
+  // which is what gives a short alias its long name (and, where case does
+  // not count, the stored case).
+  const bool wildcard = pattern.find_first_of("*?") != std::string_view::npos;
+  if (wildcard && os::Exists(path)) return path;
   std::optional<std::string> first = os::FirstMatchingName(folder, pattern);
   if (!first) return path;
   return std::string(folder) + *first;

@@ -15,13 +15,13 @@ std::string ChangeExt(std::string_view path, std::string_view extension);
 // Changes the extension, taking upper case when the old one holds no
 // lower-case letter, lower case otherwise.
 std::string ChangeExtKeepCase(std::string_view path, std::string_view extension);
-// A path that names an existing entry as it is comes back unchanged: "?" and
-// "*" are ordinary characters in names on some platforms, and the file the
-// user named wins over any other that its name also matches. Otherwise: the
-// folder part unchanged, followed by the name of the first entry that the
+// The folder part unchanged, followed by the name of the first entry that the
 // last component (which may hold "*" and "?") matches, as the platform's
 // search finds it (os::FirstMatchingName); the argument as it came when
-// nothing matches.
+// nothing matches. A path holding "*" or "?" that names an existing entry as
+// it is comes back unchanged: they are ordinary characters in names on some
+// platforms, and the file the user named wins over any other that its name
+// also matches.
 std::string ExpandLongName(const std::string& path);
 
 }  // namespace lw
