@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = fuzz::ReadFile(out);
   fuzz::Check(IsUtf8(written), "mbox file not UTF-8");
   fuzz::Check(written.empty() || StartsWith(written, "From "), "mbox file does not open with a From line");
-  fuzz::Check(written.empty() || written.size() >= 2 && written.compare(written.size() - 2, 2, "\n\n") == 0,
+  fuzz::Check(written.empty() || (written.size() >= 2 && written.compare(written.size() - 2, 2, "\n\n") == 0),
               "mbox file does not end with a whole message");
   bool inHeader = false;
   bool afterEmpty = true;
