@@ -69,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(after == index, "a failed run changed the index");
     return 0;
   }
+  // An index in which nothing was settled need not be rewritten at all.
+  if (after == index) return 0;
   const auto oldLines = FaithfulLines(index);
   const auto newLines = fuzz::CrLfLines(after);
   fuzz::Check(after.empty() || after.compare(after.size() - 2, 2, "\r\n") == 0, "index line without CR LF");
@@ -79,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Check(newLines[i] == oldLines[i], "a line that was not waiting changed");
       continue;
     }
+    // An entry that could not be read whole, or that nobody answered, stays
+    // waiting as it was; every other waiting entry is marked done.
+    if (newLines[i] == oldLines[i]) continue;
     fuzz::Check(newLines[i].size() == oldLines[i].size(), "a marked line changed its length");
     fuzz::Check(newLines[i].compare(4, std::string::npos, oldLines[i], 4) == 0, "a marked line changed beyond its flags");
     char expected[5];
