@@ -51,6 +51,17 @@ def instructions(command, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL):
     return None
 
 
+def count_lines_starting(path, prefix):
+    """How many lines of the file begin with `prefix` (bytes): the messages
+    of an import file, counted by their separator."""
+    count = 0
+    with open(path, "rb") as f:
+        for line in f:
+            if line.startswith(prefix):
+                count += 1
+    return count
+
+
 def median(values):
     return statistics.median(values)
 

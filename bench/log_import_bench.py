@@ -21,20 +21,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import log_generate  # noqa: E402
-from bench_timing import instructions, measure, median, table, timed  # noqa: E402,F401
+from bench_timing import count_lines_starting, instructions, measure, median, table, timed  # noqa: E402,F401
 
 # The import may take at most this many times as long as cp of the same file.
 TARGET_RATIO = 1.5
 PEAK_LIMIT_MB = 32
-
-
-def count_messages(path):
-    count = 0
-    with open(path, "rb") as f:
-        for line in f:
-            if line.startswith(b"From <"):
-                count += 1
-    return count
 
 
 def main():
@@ -90,7 +81,7 @@ def main():
                 sys.exit("logwright-cli failed with status %d" % done.status)
             rows["logwright-cli import"].append(done)
             if run == 0:
-                found = count_messages(imported)
+                found = count_lines_starting(imported, b"From <")
                 if found != messages:
                     sys.exit("the import file holds %d messages, the log %d" % (found, messages))
                 out_size = os.path.getsize(imported)

@@ -15,19 +15,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import log_generate  # noqa: E402
-from bench_timing import measure, median, table  # noqa: E402
+from bench_timing import count_lines_starting, measure, median, table  # noqa: E402
 
 TARGET_RATIO = 1.5
 PEAK_LIMIT_MB = 32
-
-
-def count_separators(path, prefix):
-    count = 0
-    with open(path, "rb") as f:
-        for line in f:
-            if line.startswith(prefix):
-                count += 1
-    return count
 
 
 def main():
@@ -78,7 +69,7 @@ def main():
                 rows[name].append(done)
                 if run == 0:
                     sizes[name] = os.path.getsize(output)
-                    found = count_separators(output, separator)
+                    found = count_lines_starting(output, separator)
                     if found != messages:
                         sys.exit("the %s holds %d messages, the log %d" % (name, found, messages))
             print("  run %d: " % (run + 1) + ", ".join("%s %.2f s (CPU %.2f s)" % (n, rows[n][-1].wall, rows[n][-1].cpu)
