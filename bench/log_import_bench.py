@@ -112,8 +112,11 @@ def main():
           % (ratio, TARGET_RATIO, "met" if ratio <= TARGET_RATIO else "MISSED"))
     print("  import / cat wall ratio: %.2f" % (median([r.wall for r in imports]) /
                                                 median([r.wall for r in rows["cat log > copy"]])))
-    print("  import / cp CPU ratio: %.2f" % (median([r.cpu for r in imports]) / max(median([r.cpu for r in copies]),
-                                                                                     1e-9)))
+    copy_cpu = median([r.cpu for r in copies])
+    if copy_cpu > 0:
+        print("  import / cp CPU ratio: %.2f" % (median([r.cpu for r in imports]) / copy_cpu))
+    else:
+        print("  import / cp CPU ratio: not measurable (cp used no CPU time the clock could see)")
     peak = max(r.peak_kb for r in imports) / 1024
     print("  import peak RSS: %.1f MB (target < %d MB) %s" % (peak, PEAK_LIMIT_MB,
                                                             "met" if peak < PEAK_LIMIT_MB else "MISSED"))
