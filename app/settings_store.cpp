@@ -66,7 +66,7 @@ void SetSwitch(Settings& settings, const SettingField& field, bool on) {
 // Opens the store for one operation: the registry file at `path`, or the
 // user's own registry when `path` is empty. What a failure names is the
 // first key or value that could not be created or set: at once where the
-// system registry refuses it, at Commit where the file store writes all
+// system registry refuses it, at Save, where the file store writes all
 // changes in one atomic replacement.
 class StoreSession {
  public:
@@ -74,7 +74,7 @@ class StoreSession {
 
   const RegistrySession& file() const { return *session_; }
 
-  void CreateKey(const std::string& key) {
+  void EnsureKey(const std::string& key) {
     const std::string failure = FormatMessage(sjis::kErrKeyCreate, DisplayKey(key));
     try {
       if (session_->CreateKey(key) && failure_.empty()) failure_ = failure;
@@ -83,8 +83,8 @@ class StoreSession {
     }
   }
 
-  void SetString(const std::string& key, std::string_view name, std::string_view text) {
-    CreateKey(key);
+  void WriteValue(const std::string& key, std::string_view name, std::string_view text) {
+    EnsureKey(key);
     const std::string failure = FormatMessage(sjis::kErrValueWrite, name);
     try {
       if (session_->SetString(key, name, text) && failure_.empty()) failure_ = failure;
@@ -93,7 +93,7 @@ class StoreSession {
     }
   }
 
-  void Commit() {
+  void Save() {
     try {
       session_->Commit();
     } catch (const StoreError&) {
@@ -138,11 +138,11 @@ void RestoreWindow(const RegistrySession& file, const std::string& key, WindowPl
 }
 
 void SaveWindow(StoreSession& session, const std::string& key, const WindowPlacement& window) {
-  session.CreateKey(key);
-  session.SetString(key, "Height", std::to_string(window.Height));
-  session.SetString(key, "Width", std::to_string(window.Width));
-  session.SetString(key, "Top", std::to_string(window.Top));
-  session.SetString(key, "Left", std::to_string(window.Left));
+  session.EnsureKey(key);
+  session.WriteValue(key, "Height", std::to_string(window.Height));
+  session.WriteValue(key, "Width", std::to_string(window.Width));
+  session.WriteValue(key, "Top", std::to_string(window.Top));
+  session.WriteValue(key, "Left", std::to_string(window.Left));
 }
 
 }  // namespace
@@ -161,8 +161,8 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
 
 void SettingsStore::LoadSettings(Settings& settings) const {
   StoreSession session(path_);
-  session.CreateKey(kProgramKey);
-  session.Commit();
+  session.EnsureKey(kProgramKey);
+  session.Save();
   static const Settings defaults;
   for (const SettingField& field : kSettingFields) {
     std::optional<std::string> text = ReadText(session.file(), kSettingsKey, field.name);
@@ -177,39 +177,39 @@ void SettingsStore::LoadSettings(Settings& settings) const {
 
 void SettingsStore::SaveSettings(const Settings& settings) const {
   StoreSession session(path_);
-  session.CreateKey(kProgramKey);
-  session.CreateKey(kSettingsKey);
+  session.EnsureKey(kProgramKey);
+  session.EnsureKey(kSettingsKey);
   for (const SettingField& field : kSettingFields) {
     if (field.text != nullptr)
-      session.SetString(kSettingsKey, field.name, settings.*field.text);
+      session.WriteValue(kSettingsKey, field.name, settings.*field.text);
     else
-      session.SetString(kSettingsKey, field.name, settings.*field.flag ? "1" : "0");
+      session.WriteValue(kSettingsKey, field.name, settings.*field.flag ? "1" : "0");
   }
-  session.Commit();
+  session.Save();
 }
 
 void SettingsStore::RestorePlacement(WindowPlacement& mainForm, WindowPlacement& propertyForm, int screenWidth,
                                      int screenHeight) const {
   StoreSession session(path_);
-  session.CreateKey(kProgramKey);
-  session.Commit();
+  session.EnsureKey(kProgramKey);
+  session.Save();
   RestoreWindow(session.file(), kMainFormKey, mainForm, screenWidth, screenHeight);
   RestoreWindow(session.file(), kPropertyFormKey, propertyForm, screenWidth, screenHeight);
 }
 
 void SettingsStore::SavePlacement(const WindowPlacement& mainForm, const WindowPlacement& propertyForm) const {
   StoreSession session(path_);
-  session.CreateKey(kProgramKey);
+  session.EnsureKey(kProgramKey);
   SaveWindow(session, kMainFormKey, mainForm);
   SaveWindow(session, kPropertyFormKey, propertyForm);
-  session.Commit();
+  session.Save();
 }
 
 DatulaAccounts SettingsStore::ReadDatulaAccounts() const {
   StoreSession session(path_);
-  session.CreateKey(kDatulaKey);
-  session.CreateKey(kDatulaPropertiesKey);
-  session.Commit();
+  session.EnsureKey(kDatulaKey);
+  session.EnsureKey(kDatulaPropertiesKey);
+  session.Save();
   DatulaAccounts accounts = ReadAccounts(session.file());
   if (!accounts.keys.empty()) return accounts;
 

@@ -27,23 +27,9 @@ bool IsHeaderLine(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lw;
   if (size == 0) return 0;
-  // The first byte picks the header switches; the rest is the log.
-  const std::uint8_t switches = data[0];
-  std::string_view log(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::string in = fuzz::ScratchDir() + "/in.log";
-  const std::string out = fuzz::ScratchDir() + "/out.txt";
-  fuzz::WriteFile(in, log);
-  fuzz::RemoveFile(out);
-
-  fuzz::ConverterRun r(in, out, true);
-  Settings& settings = r.settings;
-  settings.MyID = "me00001";
-  settings.DispGraph = switches & 1;
-  settings.NiftyHeader = switches & 2;
-  settings.RichSubject = switches & 4;
-  settings.NoDupRe = switches & 8;
-  settings.NewsLower = switches & 16;
-  settings.References = switches & 32;
+  fuzz::LogImportRun r(data, size, "out.txt");
+  const std::string& out = r.context.outputFile;
+  const std::string_view log = r.log;
   try {
     ConvertLog(r.context);
   } catch (const NotNumberOrDateError&) {

@@ -56,4 +56,26 @@ struct ConverterRun : testing::ConverterRig<ScriptedPrompt> {
   }
 };
 
+// A log import of one fuzz input (at least one byte): the first byte picks
+// the header switches, the rest is the log, written to the scratch folder;
+// the import file `outputName` there starts out missing.
+struct LogImportRun : ConverterRun {
+  LogImportRun(const std::uint8_t* data, std::size_t size, const std::string& outputName)
+      : ConverterRun(ScratchDir() + "/in.log", ScratchDir() + "/" + outputName, true),
+        switches(data[0]),
+        log(reinterpret_cast<const char*>(data + 1), size - 1) {
+    WriteFile(context.inputFile, log);
+    RemoveFile(context.outputFile);
+    settings.MyID = "me00001";
+    settings.DispGraph = switches & 1;
+    settings.NiftyHeader = switches & 2;
+    settings.RichSubject = switches & 4;
+    settings.NoDupRe = switches & 8;
+    settings.NewsLower = switches & 16;
+    settings.References = switches & 32;
+  }
+  const std::uint8_t switches;
+  const std::string_view log;
+};
+
 }  // namespace lw::fuzz

@@ -11,6 +11,8 @@ import subprocess
 import sys
 import tempfile
 
+from checks import check, summary
+
 DOMAIN = "niftyserve.or.jp"
 
 # (Message-Id or None, Subject) of every message of samples/session.log.
@@ -24,19 +26,6 @@ SAMPLE = [
     (None, "例会の日程について"),
     ("<199805120014.JAA01234@astro.example.ac.jp>", "Observatory open house"),
 ]
-
-passed = 0
-failed = 0
-
-
-def check(condition, what):
-    global passed, failed
-    if condition:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL:", what)
-
 
 def header(message, name):
     """The first header of that name as the file holds it, decoded from
@@ -111,8 +100,7 @@ def main():
             tagged.append((msgid, subject))
         expect_messages(import_sample(cli, source, rich, "NoDupRe=1", "RichSubject=1"), tagged, "rich subjects")
 
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary()
 
 
 if __name__ == "__main__":

@@ -20,21 +20,10 @@ import subprocess
 import sys
 import tempfile
 
+from checks import check, summary
+
 DOMAIN = "niftyserve.or.jp"
 MAIL_MENU = "受信後 (1:削除  2:保存  3:返信  4:返信＋削除  5:転送  6:転送＋削除  E:終了)"
-
-passed = 0
-failed = 0
-
-
-def check(condition, what):
-    global passed, failed
-    if condition:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL:", what)
-
 
 # ---------------------------------------------------------------- the logs
 
@@ -318,8 +307,7 @@ def main():
         check(len(raws) == 4, f"appended to a cut file: {len(raws)} messages, expected 4")
         check(path.read_bytes().startswith(before[:-5]), "appending kept what the file held")
 
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary()
 
 
 if __name__ == "__main__":
