@@ -88,6 +88,19 @@ void AppendTokens(std::string_view name, const std::vector<std::string>& tokens,
   out.append("\n");
 }
 
+// The words of a phrase or quoted string as tokens, so that AppendTokens may
+// fold at any of its blanks. A run of blanks gives empty tokens between
+// them, so joining the tokens by single blanks (or unfolding the lines)
+// gives back the text as it was.
+void AppendWords(std::string_view text, std::vector<std::string>& tokens) {
+  for (;;) {
+    const std::size_t blank = text.find(' ');
+    tokens.emplace_back(text.substr(0, blank));
+    if (blank == std::string_view::npos) return;
+    text.remove_prefix(blank + 1);
+  }
+}
+
 bool IsPhraseAtoms(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -175,9 +188,9 @@ void AppendMailboxField(std::string_view name, std::string_view utf8DisplayName,
   if (NeedsEncodedWords(utf8DisplayName)) {
     tokens = EncodedWords(utf8DisplayName, kFoldColumn - name.size() - 2);
   } else if (IsPhraseAtoms(utf8DisplayName)) {
-    tokens.emplace_back(utf8DisplayName);
+    AppendWords(utf8DisplayName, tokens);
   } else if (!utf8DisplayName.empty()) {
-    tokens.push_back(QuotedString(utf8DisplayName));
+    AppendWords(QuotedString(utf8DisplayName), tokens);
   }
   // Built piece by piece: GCC 12 sees a false overlap in the chained form.
   std::string angle;

@@ -124,6 +124,22 @@ TEST(MailboxField, DisplayNamesAsRfc5322WantsThem) {
   EXPECT_EQ(AddrSpec("two words", "x"), "\"two words\"@x");
 }
 
+TEST(MailboxField, LongDisplayNamesFoldAtTheirBlanksAndUnfoldToTheSameText) {
+  const std::string atoms =
+      "Kenji Sato of the Amateur Astronomers Circle of the Western Suburbs and its Observing Group";
+  const std::string quoted = "Sato, K.  (two blanks)   and the observing notes of 98/05/11 21:34, which run long";
+  for (const std::string& name : {atoms, quoted}) {
+    std::string out;
+    AppendMailboxField("From", name, "a@b.example", out);
+    const std::vector<std::string> lines = Lines(out);
+    EXPECT_GE(lines.size(), 2u) << name;
+    for (const std::string& line : lines) EXPECT_LE(line.size(), kFoldColumn) << line;
+    std::string expected = "From: ";
+    expected += name == atoms ? name : "\"" + name + "\"";
+    EXPECT_EQ(Unfold(out), expected + " <a@b.example>");
+  }
+}
+
 TEST(ImportFormatSetting, UnknownMeansDatula) {
   EXPECT_EQ(ParseImportFormat("mbox"), ImportFormat::Mbox);
   EXPECT_EQ(ParseImportFormat("MBOX"), ImportFormat::Mbox);
