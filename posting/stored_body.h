@@ -8,7 +8,8 @@
 #include <span>
 
 #include "encoding/sjisconv.h"
-#include "platform/file_io.h"
+#include "platform/file_access.h"
+#include "platform/output_file.h"
 #include "posting/mailbox_index.h"
 
 namespace lw {
