@@ -6,7 +6,7 @@
 #include <string>
 
 #include "logimport/import_writer.h"
-#include "platform/file_io.h"
+#include "platform/output_file.h"
 
 namespace lw {
 

@@ -1,9 +1,7 @@
 #include "logimport/standard_writer.h"
 
-#include <iterator>
-#include <vector>
-
 #include "encoding/ascii_text.h"
+#include "logimport/gateway_fields.h"
 #include "logimport/mail_header_text.h"
 #include "platform/maildir.h"
 
@@ -34,113 +32,7 @@ std::string SeparatorAddress(const std::string& addrSpec) {
   return addrSpec;
 }
 
-// The fields the standard header writes itself, whatever the gateway
-// header says: one subject, and the body's type as this writer encodes it.
-bool IsReplacedGatewayField(std::string_view name) {
-  return EqualsIgnoreAsciiCase(name, "Subject") || EqualsIgnoreAsciiCase(name, "MIME-Version") ||
-         (name.size() >= 8 && EqualsIgnoreAsciiCase(name.substr(0, 8), "Content-"));
-}
-
-// The fields a message has at most once (RFC 5322, 3.6): bit i for name i,
-// or 0 for a field that may repeat.
-unsigned OnceOnlyBit(std::string_view name) {
-  static constexpr std::string_view kOnceOnly[] = {"Date",       "From",       "Sender",      "Reply-To",
-                                                   "To",         "Cc",         "Bcc",         "Message-Id",
-                                                   "In-Reply-To", "References", "Subject"};
-  for (unsigned i = 0; i < std::size(kOnceOnly); ++i) {
-    if (EqualsIgnoreAsciiCase(name, kOnceOnly[i])) return 1u << i;
-  }
-  return 0;
-}
-
-bool IsAddressField(std::string_view name) {
-  for (std::string_view field : {"From", "To", "Cc", "Bcc", "Reply-To", "Sender"}) {
-    if (EqualsIgnoreAsciiCase(name, field)) return true;
-  }
-  return false;
-}
-
-bool IsFieldName(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    if (c <= ' ' || c >= 0x7F || c == ':') return false;
-  }
-  return true;
-}
-
-// Every "<...>" of a field that lists identifiers.
-std::vector<std::string_view> IdentifiersIn(std::string_view value) {
-  std::vector<std::string_view> ids;
-  std::size_t open;
-  while ((open = value.find('<')) != std::string_view::npos) {
-    const std::size_t close = value.find('>', open);
-    if (close == std::string_view::npos) break;
-    ids.push_back(value.substr(open, close - open + 1));
-    value.remove_prefix(close + 1);
-  }
-  return ids;
-}
-
-class MboxStore final : public MessageStore {
- public:
-  explicit MboxStore(const std::string& path) : out_(path, OpenMode::Append) {
-    out_.Write(LineEndsLacking(path));
-  }
-
-  OutputFile& Open(std::string_view separatorAddress, std::string_view asctimeDate) override {
-    // Every message before this one ended with its empty line: a write that
-    // fails inside this one cuts the file back to here.
-    out_.MarkBoundary();
-    out_.Write("From ");
-    out_.Write(separatorAddress);
-    out_.Write(" ");
-    out_.Write(asctimeDate);
-    out_.Write("\n");
-    return out_;
-  }
-  bool QuotesFromLines() const override { return true; }
-  void Finish() override { out_.Write("\n"); }
-  void Close() override { out_.Close(); }
-
- private:
-  // A message in an mbox file ends with an empty line; a file cut short by
-  // an earlier failure gets what it lacks, so the next "From " line starts
-  // a message of its own.
-  static std::string_view LineEndsLacking(const std::string& path) {
-    if (!FileExists(path)) return {};
-    FileHandle file = OpenForReading(path);
-    const std::uint64_t size = FileSize(file);
-    if (size == 0) return {};
-    const std::string tail = ReadAt(file, size >= 2 ? size - 2 : 0, 2);
-    file.Close();
-    if (tail.size() == 2 && tail == "\n\n") return {};
-    if (tail.back() == '\n') return "\n";
-    return "\n\n";
-  }
-
-  OutputFile out_;
-};
-
-class MaildirStore final : public MessageStore {
- public:
-  explicit MaildirStore(const std::string& path) : folder_(path) {}
-
-  OutputFile& Open(std::string_view, std::string_view) override { return folder_.Begin(); }
-  bool QuotesFromLines() const override { return false; }
-  void Finish() override { folder_.Deliver(); }
-  void Close() override {}
-
- private:
-  MaildirFolder folder_;
-};
-
 }  // namespace
-
-std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path) { return std::make_unique<MboxStore>(path); }
-
-std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path) {
-  return std::make_unique<MaildirStore>(path);
-}
 
 StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain)
     : store_(std::move(store)), mailDomain_(mailDomain), quoteFromLines_(store_->QuotesFromLines()) {}
@@ -221,67 +113,11 @@ void StandardImportWriter::MessageId(std::string_view name, std::string_view gro
 void StandardImportWriter::BodyType() { header_.append(kBodyType); }
 
 void StandardImportWriter::GatewayHeader(std::string_view lines) {
+  const GatewayFieldsGiven given = AppendGatewayFields(lines, mailDomain_, decoder_, header_);
   seen_.gatewayHeader = true;
-  // Unfolds the copied header into its fields; a line that is neither a
-  // field nor a continuation is no header at all and is left out.
-  std::string name;
-  std::string value;
-  bool open = false;
-  while (!lines.empty()) {
-    const std::size_t end = lines.find("\r\n");
-    const std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
-    if (line.empty()) break;
-    if ((line.front() == ' ' || line.front() == '\t') && open) {
-      value.append(line);
-      continue;
-    }
-    if (open) GatewayField(name, value);
-    const std::size_t colon = line.find(':');
-    open = colon != std::string_view::npos && IsFieldName(line.substr(0, colon));
-    if (open) {
-      name.assign(line.substr(0, colon));
-      value.assign(TrimSpaceAndControls(line.substr(colon + 1)));
-    }
-  }
-  if (open) GatewayField(name, value);
-}
-
-void StandardImportWriter::GatewayField(std::string_view name, std::string_view value) {
-  if (IsReplacedGatewayField(name)) return;
-  // A header that repeats a once-only field keeps its first.
-  const unsigned once = OnceOnlyBit(name);
-  if ((seen_.gatewayFields & once) != 0) return;
-  seen_.gatewayFields |= once;
-  if (EqualsIgnoreAsciiCase(name, "Message-Id")) {
-    header_.append("Message-Id: ").append(RepairMessageId(value, mailDomain_)).append("\n");
-    seen_.messageId = true;
-    return;
-  }
-  if (EqualsIgnoreAsciiCase(name, "In-Reply-To") || EqualsIgnoreAsciiCase(name, "References")) {
-    std::string ids;
-    for (std::string_view id : IdentifiersIn(value)) {
-      if (!ids.empty()) ids += ' ';
-      ids += RepairMessageId(id, mailDomain_);
-    }
-    if (!ids.empty()) AppendUnstructuredField(name, ids, header_);
-    return;
-  }
-  if (EqualsIgnoreAsciiCase(name, "Date")) seen_.date = true;
-  if (EqualsIgnoreAsciiCase(name, "From")) seen_.from = true;
-  const std::string text = Utf8(value);
-  const std::size_t open = text.rfind('<');
-  if (IsAddressField(name) && NeedsEncodedWords(text) && open != std::string::npos && text.back() == '>') {
-    // "display name <address>": only the name needs encoding.
-    std::string_view display = TrimSpaceAndControls(std::string_view(text).substr(0, open));
-    if (display.size() >= 2 && display.front() == '"' && display.back() == '"') {
-      display = display.substr(1, display.size() - 2);
-    }
-    AppendMailboxField(name, display, AddrSpecOf(AngleContent(std::string_view(text).substr(open)), mailDomain_),
-                       header_);
-    return;
-  }
-  AppendUnstructuredField(name, text, header_);
+  seen_.date = seen_.date || given.date;
+  seen_.from = seen_.from || given.from;
+  seen_.messageId = seen_.messageId || given.messageId;
 }
 
 void StandardImportWriter::EndHeader(HeaderEnd end) {

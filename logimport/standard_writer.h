@@ -9,33 +9,10 @@
 #include <string>
 
 #include "logimport/import_writer.h"
+#include "logimport/message_store.h"
 #include "platform/code_page.h"
-#include "platform/file_io.h"
 
 namespace lw {
-
-// Where standard messages go, one after another.
-class MessageStore {
- public:
-  virtual ~MessageStore() = default;
-  // Opens a message, writing whatever separates it from the one before;
-  // returns the file its header and body go into.
-  virtual OutputFile& Open(std::string_view separatorAddress, std::string_view asctimeDate) = 0;
-  // The body line needs quoting so that it cannot pass for a separator.
-  virtual bool QuotesFromLines() const = 0;
-  // After the message's last line: the message is complete in the store.
-  virtual void Finish() = 0;
-  // After the last message; throws FileError.
-  virtual void Close() = 0;
-};
-
-// One mbox file ("mboxrd"): appended to, each message opened by
-// "From <address> <asctime date>" and closed by an empty line; a file that
-// did not end with a complete message gets the line ends it lacks first.
-std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path);
-// One Maildir folder, created with cur/, new/ and tmp/ when missing; each
-// message is delivered into new/ once complete.
-std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path);
 
 class StandardImportWriter final : public ImportWriter {
  public:
@@ -67,7 +44,6 @@ class StandardImportWriter final : public ImportWriter {
     bool from = false;
     bool messageId = false;
     bool gatewayHeader = false;
-    unsigned gatewayFields = 0;  // the once-only fields the gateway header had
   };
 
   std::string Utf8(std::string_view sjis) const;
@@ -76,7 +52,6 @@ class StandardImportWriter final : public ImportWriter {
   // Runs a step that writes to the store, remembering when it failed.
   template <typename Step>
   void Guarded(Step step);
-  void GatewayField(std::string_view name, std::string_view value);
 
   std::unique_ptr<MessageStore> store_;
   std::string mailDomain_;

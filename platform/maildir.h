@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/output_file.h"
 
 namespace lw {
 

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "encoding/sjis_literals.h"
-#include "platform/file_io.h"
+#include "platform/line_reader.h"
+#include "platform/output_file.h"
 #include "posting/upload_block.h"
 #include "run/errors.h"
 

@@ -24,7 +24,9 @@
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
 #include "encoding/untMIME.h"
-#include "platform/file_io.h"
+#include "platform/file_access.h"
+#include "platform/line_reader.h"
+#include "platform/output_file.h"
 #include "platform/path_rules.h"
 #include "posting/mailbox_index.h"
 #include "posting/upload_block.h"
@@ -33,15 +35,6 @@
 namespace lw {
 
 namespace {
-
-// The temporary index is written and the index replaced; neither may turn
-// out to be the mailbox itself (a mailbox named with ".idx" or ".$$$"). The
-// run has already kept the upload file apart from all three.
-void RequireDistinctFiles(const std::string& mailbox, const std::string& index, const std::string& temporary) {
-  RefuseSameFile(mailbox, index);
-  RefuseSameFile(mailbox, temporary);
-  RefuseSameFile(index, temporary);
-}
 
 void ReportNotPosted(StatusList& status, std::string_view subject) {
   status.AddStatusLine(SubjectStatusLine(sjis::kStatusConverting, subject));
@@ -78,12 +71,11 @@ bool ConvertEntry(ConversionContext& context, const UploadSink& upload, const Fi
 }
 
 DecidedEntries ConvertWaitingEntries(ConversionContext& context, const std::string& mailboxPath,
-                                     const std::string& indexPath, const std::string& temporaryPath) {
+                                     const std::string& indexPath) {
   FileHandle mailbox = OpenForReading(mailboxPath);
   // Another program's file: every line to the physical end, whatever it holds.
   LineReader index(indexPath, LineRules::Faithful);
   const std::string& uploadPath = context.outputFile;
-  RequireDistinctFiles(mailboxPath, indexPath, temporaryPath);
   const std::uint64_t mailboxSize = FileSize(mailbox);
 
   OutputFile upload(uploadPath, OpenMode::Append);
@@ -114,7 +106,7 @@ void ConvertMailbox(ConversionContext& context) {
   const std::string& mailboxPath = context.inputFile;
   const auto [indexPath, temporaryPath] = MailboxCompanionFiles(mailboxPath);
 
-  const DecidedEntries decided = ConvertWaitingEntries(context, mailboxPath, indexPath, temporaryPath);
+  const DecidedEntries decided = ConvertWaitingEntries(context, mailboxPath, indexPath);
   MarkWaitingEntries(indexPath, temporaryPath, decided);
 }
 

@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "encoding/ascii_text.h"
-#include "platform/file_io.h"
+#include "platform/line_reader.h"
+#include "platform/output_file.h"
+#include "platform/replace_file.h"
 
 namespace lw {
 

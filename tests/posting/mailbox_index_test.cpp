@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/line_reader.h"
 #include "run/errors.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,18 +1,10 @@
-#include "platform/file_io.h"
+#include "platform/line_reader.h"
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-#include "encoding/sjis_literals.h"
-#include "platform/code_page.h"
-#include "platform/file_error.h"
-#include "platform/path_rules.h"
 
 namespace lw {
 
@@ -20,95 +12,8 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = 1 << 20;
 constexpr std::size_t kMinReadBufferSize = 4096;
-constexpr std::size_t kWriteBufferSize = 1 << 20;
-
-[[noreturn]] void ThrowNotRegularFile(const std::string& path) {
-  throw FileError(FormatMessage(sjis::kErrNotRegularFile, Utf8ToSjis(path)), 0);
-}
 
 }  // namespace
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    if (valid()) os::CloseQuietly(file_);
-    file_ = other.release();
-  }
-  return *this;
-}
-
-FileHandle::~FileHandle() {
-  if (valid()) os::CloseQuietly(file_);
-}
-
-os::NativeFile FileHandle::release() {
-  os::NativeFile file = file_;
-  file_ = os::kNoFile;
-  return file;
-}
-
-void FileHandle::Close() {
-  if (!valid()) return;
-  os::Close(release());
-}
-
-FileHandle OpenForReading(const std::string& path) { return FileHandle(os::Open(path, os::OpenFor::Reading)); }
-
-std::uint64_t FileSize(const FileHandle& file) { return os::Size(file.get()); }
-
-std::string ReadAt(const FileHandle& file, std::uint64_t offset, std::size_t count) {
-  std::string out;
-  if (count == 0) return out;
-  out.resize(count);
-  out.resize(ReadAt(file, offset, out.data(), count));
-  return out;
-}
-
-std::size_t ReadAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t count) {
-  return os::ReadAt(file.get(), offset, buffer, count);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  FileHandle file = OpenForReading(path);
-  std::string text = ReadAt(file, 0, static_cast<std::size_t>(FileSize(file)));
-  file.Close();
-  return text;
-}
-
-std::optional<std::string> ReadRegularFile(const std::string& path) {
-  switch (os::KindOf(path)) {
-    case os::EntryKind::Missing: return std::nullopt;
-    case os::EntryKind::Other: ThrowNotRegularFile(path);
-    case os::EntryKind::RegularFile: break;
-  }
-  // Checked again on the open file: the path may have changed in between.
-  FileHandle file(os::OpenWithoutWaiting(path));
-  if (os::KindOf(file.get()) != os::EntryKind::RegularFile) ThrowNotRegularFile(path);
-  std::string text = ReadAt(file, 0, static_cast<std::size_t>(FileSize(file)));
-  file.Close();
-  return text;
-}
-
-void RequireRegularFileOrNothing(const std::string& path) {
-  if (os::KindOf(path) == os::EntryKind::Other) ThrowNotRegularFile(path);
-}
-
-std::string FollowLinks(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path link(std::u8string(path.begin(), path.end()));
-  if (!fs::is_symlink(link, ec)) return path;
-  const fs::path resolved = fs::weakly_canonical(link, ec);
-  if (ec) ThrowFileError(ec.value());
-  const std::u8string name = resolved.u8string();
-  return std::string(name.begin(), name.end());
-}
-
-FileLock::FileLock(const std::string& lockPath) : file_(os::OpenLocked(lockPath)) {}
-
-// Closing the file releases the lock.
-FileLock::~FileLock() = default;
-
-// ---------------------------------------------------------------- LineReader
 
 LineReader::LineReader(const std::string& path, LineRules rules) : file_(OpenForReading(path)), rules_(rules) {
   size_ = FileSize(file_);
@@ -332,138 +237,5 @@ bool LineReader::ReadLine(std::string& line) {
   line.assign(view);
   return got;
 }
-
-// ---------------------------------------------------------------- OutputFile
-
-OutputFile::OutputFile(const std::string& path, OpenMode mode)
-    : file_(os::Open(path, mode == OpenMode::Append ? os::OpenFor::Appending : os::OpenFor::Replacing)) {
-  buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
-  capacity_ = kWriteBufferSize;
-  written_ = wholeEnd_ = mode == OpenMode::Append ? os::Size(file_.get()) : 0;
-}
-
-OutputFile::OutputFile(FileHandle file) : file_(std::move(file)) {
-  buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
-  capacity_ = kWriteBufferSize;
-  written_ = wholeEnd_ = os::Size(file_.get());
-}
-
-OutputFile::~OutputFile() {
-  if (!file_.valid()) return;
-  try {
-    Flush();
-  } catch (...) {
-    // The failure that brought us here is the one the user sees.
-  }
-}
-
-void OutputFile::WriteSlow(std::string_view bytes) {
-  Flush();
-  if (bytes.size() >= capacity_) {
-    WriteThrough(bytes.data(), bytes.size());
-    return;
-  }
-  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-  used_ = bytes.size();
-}
-
-void OutputFile::MarkBoundary() {
-  const std::uint64_t at = written_ + used_;
-  if (at == wholeEnd_ || (!pendingMarks_.empty() && pendingMarks_.back() == at)) return;
-  pendingMarks_.push_back(at);
-}
-
-void OutputFile::WriteThrough(const char* data, std::size_t size) {
-  try {
-    os::WriteAll(file_.get(), data, size);
-  } catch (const FileError&) {
-    // Whatever part reached the file ends at its present size; keep the
-    // whole units of it and nothing after them.
-    try {
-      const std::uint64_t reached = os::Size(file_.get());
-      std::uint64_t cut = wholeEnd_;
-      for (std::uint64_t mark : pendingMarks_)
-        if (mark <= reached) cut = mark;
-      if (cut < reached) {
-        os::Truncate(file_.get(), cut);
-        written_ = cut;
-      }
-    } catch (const FileError&) {
-      // The write's failure is the one to report.
-    }
-    wholeEnd_ = written_;
-    pendingMarks_.clear();
-    throw;
-  }
-  written_ += size;
-  // Marks now on the file are whole; the last of them is the one to keep.
-  auto past = std::upper_bound(pendingMarks_.begin(), pendingMarks_.end(), written_);
-  if (past != pendingMarks_.begin()) wholeEnd_ = *(past - 1);
-  pendingMarks_.erase(pendingMarks_.begin(), past);
-}
-
-void OutputFile::Flush() {
-  if (used_ == 0) return;
-  // Whatever happens, these bytes are not offered again: after a failure
-  // the destructor must not write them a second time.
-  const std::size_t pending = used_;
-  used_ = 0;
-  WriteThrough(buffer_.get(), pending);
-}
-
-void OutputFile::Sync() {
-  Flush();
-  os::Sync(file_.get());
-}
-
-void OutputFile::Close() {
-  if (!file_.valid()) return;
-  try {
-    Flush();
-  } catch (...) {
-    FileHandle dropped = std::move(file_);
-    throw;
-  }
-  file_.Close();
-}
-
-// ---------------------------------------------------------------- helpers
-
-void ReplaceFileAtomically(const std::string& target, const std::string& temporaryStem,
-                           const std::function<void(OutputFile&)>& produce) {
-  const std::string resolved = FollowLinks(target);
-  switch (os::KindOf(resolved)) {
-    case os::EntryKind::Missing: break;
-    case os::EntryKind::Other: ThrowNotRegularFile(target);
-    case os::EntryKind::RegularFile:
-      // Renaming over a file needs only the folder's permission; a file the
-      // user made read-only says it is not to be changed.
-      if (!os::MayWrite(resolved)) ThrowAccessDenied();
-      break;
-  }
-  std::string temporary;
-  FileHandle file(os::CreateUniqueFile(std::string(FolderPart(resolved)), FileNamePart(temporaryStem), resolved,
-                                       temporary));
-  try {
-    OutputFile out(std::move(file));
-    produce(out);
-    out.Sync();
-    out.Close();
-    os::ReplaceWith(temporary, resolved);
-  } catch (...) {
-    os::RemoveQuietly(temporary);
-    throw;
-  }
-}
-
-bool SameExistingFile(const std::string& a, const std::string& b) { return os::SameExistingFile(a, b); }
-
-bool SameFile(const std::string& a, const std::string& b) { return a == b || SameExistingFile(a, b); }
-
-void RefuseSameFile(const std::string& read, const std::string& written) {
-  if (SameFile(read, written)) throw AppError(FormatMessage(sjis::kErrSameFile, Utf8ToSjis(written)));
-}
-
-bool FileExists(const std::string& path) { return os::Exists(path); }
 
 }  // namespace lw
