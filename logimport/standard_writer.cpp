@@ -87,7 +87,19 @@ void StandardImportWriter::BeginField(std::string_view name) {
 
 void StandardImportWriter::EndField() {
   if (EqualsIgnoreAsciiCase(fieldName_, "Date")) seen_.date = true;
-  AppendUnstructuredField(fieldName_, Utf8(fieldValue_), header_);
+  // Most fields of a message say what the one before said (the room, its
+  // name, the program): a field is encoded and folded again only when its
+  // value changed since that field was last written.
+  auto cached = std::find_if(fields_.begin(), fields_.end(),
+                             [&](const EncodedField& field) { return field.name == fieldName_; });
+  if (cached == fields_.end()) cached = fields_.insert(fields_.end(), EncodedField{fieldName_, {}, {}, false});
+  if (!cached->valid || cached->value != fieldValue_) {
+    cached->value = fieldValue_;
+    cached->text.clear();
+    AppendUnstructuredField(fieldName_, Utf8(fieldValue_), cached->text);
+    cached->valid = true;
+  }
+  header_.append(cached->text);
 }
 
 void StandardImportWriter::Originator(std::string_view authorName, std::string_view fromAddress) {
