@@ -33,6 +33,7 @@ class DatulaImportWriter final : public ImportWriter {
 
  private:
   OutputFile out_;
+  std::string id_;  // a message identifier on its way out
 };
 
 }  // namespace lw

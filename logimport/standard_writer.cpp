@@ -6,6 +6,7 @@
 #include "logimport/gateway_fields.h"
 #include "logimport/mail_header_text.h"
 #include "platform/maildir.h"
+#include "run/message_id.h"
 
 namespace lw {
 
@@ -118,9 +119,9 @@ void StandardImportWriter::Recipient(std::string_view myId, std::string_view mai
 
 void StandardImportWriter::MessageId(std::string_view name, std::string_view group, int number,
                                      std::string_view mailDomain) {
-  std::string id = "<";
-  id.append(group).append(".").append(std::to_string(number)).append("@").append(mailDomain).append(">");
-  header_.append(name).append(": ").append(RepairMessageId(id, mailDomain_)).append("\n");
+  header_.append(name).append(": ");
+  AppendValidMessageId(group, number, mailDomain, header_);
+  header_.append("\n");
   if (EqualsIgnoreAsciiCase(name, "Message-Id")) seen_.messageId = true;
 }
 
