@@ -59,7 +59,8 @@ void ConvertLog(ConversionContext& context) {
   // Declared after the log, so that on a failure it is closed (and flushed)
   // first.
   std::unique_ptr<ImportWriter> out =
-      OpenImportWriter(ParseImportFormat(context.settings.ImportFormat), context.outputFile, mailDomain);
+      OpenImportWriter(ParseImportFormat(context.settings.ImportFormat), context.outputFile, mailDomain,
+                       context.status);
 
   LogRunState state;
   LogMessage message;

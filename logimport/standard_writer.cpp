@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "encoding/ascii_text.h"
+#include "encoding/sjis_literals.h"
+#include "logimport/content_message_id.h"
 #include "logimport/mail_header_text.h"
+#include "run/errors.h"
+#include "platform/append_journal.h"
 #include "platform/maildir.h"
 
 namespace lw {
@@ -81,9 +85,60 @@ std::vector<std::string_view> IdentifiersIn(std::string_view value) {
   return ids;
 }
 
+// Reads the identifiers of an mbox file's messages: each begins with a
+// "From " line at the file's start or after an empty line.
+std::unordered_set<std::string> MboxMessageIds(const std::string& path) {
+  std::unordered_set<std::string> ids;
+  if (!FileExists(path)) return ids;
+  LineReader reader(path, LineRules::Faithful);
+  std::string_view line;
+  bool afterEmpty = true;
+  std::optional<HeaderMessageId> header;
+  while (reader.ReadLine(line)) {
+    if (header) {
+      if (header->Line(line)) continue;
+      if (std::optional<std::string> id = header->Id()) ids.insert(std::move(*id));
+      header.reset();
+      afterEmpty = true;
+      continue;
+    }
+    if (afterEmpty && line.starts_with("From ")) header.emplace();
+    afterEmpty = line.empty();
+  }
+  if (header)
+    if (std::optional<std::string> id = header->Id()) ids.insert(std::move(*id));
+  reader.Close();
+  return ids;
+}
+
+// The same for the messages of a Maildir folder's new/ and cur/.
+std::unordered_set<std::string> MaildirMessageIds(const MaildirFolder& folder) {
+  // A header longer than this is no header this program wrote or threads by.
+  constexpr std::size_t kHeaderRead = 64 * 1024;
+  std::unordered_set<std::string> ids;
+  for (const std::string& message : folder.DeliveredMessages()) {
+    FileHandle file = OpenForReading(message);
+    const std::string head = ReadAt(file, 0, kHeaderRead);
+    file.Close();
+    HeaderMessageId header;
+    std::string_view rest = head;
+    while (!rest.empty()) {
+      const std::size_t lf = rest.find('\n');
+      std::string_view line = rest.substr(0, lf);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!header.Line(line)) break;
+      if (lf == std::string_view::npos) break;
+      rest.remove_prefix(lf + 1);
+    }
+    if (std::optional<std::string> id = header.Id()) ids.insert(std::move(*id));
+  }
+  return ids;
+}
+
 class MboxStore final : public MessageStore {
  public:
-  explicit MboxStore(const std::string& path) : out_(path, OpenMode::Append) {
+  MboxStore(const std::string& path, StatusList& status)
+      : file_(path, status), out_(file_.out()), ids_(MboxMessageIds(path)) {
     out_.Write(LineEndsLacking(path));
   }
 
@@ -100,7 +155,8 @@ class MboxStore final : public MessageStore {
   }
   bool QuotesFromLines() const override { return true; }
   void Finish() override { out_.Write("\n"); }
-  void Close() override { out_.Close(); }
+  void Close() override { file_.Commit(); }
+  std::unordered_set<std::string> MessageIds() const override { return ids_; }
 
  private:
   // A message in an mbox file ends with an empty line; a file cut short by
@@ -118,7 +174,9 @@ class MboxStore final : public MessageStore {
     return "\n\n";
   }
 
-  OutputFile out_;
+  JournaledAppend file_;
+  OutputFile& out_;
+  std::unordered_set<std::string> ids_;
 };
 
 class MaildirStore final : public MessageStore {
@@ -129,6 +187,7 @@ class MaildirStore final : public MessageStore {
   bool QuotesFromLines() const override { return false; }
   void Finish() override { folder_.Deliver(); }
   void Close() override {}
+  std::unordered_set<std::string> MessageIds() const override { return MaildirMessageIds(folder_); }
 
  private:
   MaildirFolder folder_;
@@ -136,19 +195,53 @@ class MaildirStore final : public MessageStore {
 
 }  // namespace
 
-std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path) { return std::make_unique<MboxStore>(path); }
+std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path, StatusList& status) {
+  return std::make_unique<MboxStore>(path, status);
+}
 
 std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path) {
   return std::make_unique<MaildirStore>(path);
 }
 
-StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain)
-    : store_(std::move(store)), mailDomain_(mailDomain), quoteFromLines_(store_->QuotesFromLines()) {}
+bool HeaderMessageId::Line(std::string_view line) {
+  if (ended_) return false;
+  if (line.empty()) {
+    ended_ = true;
+    return false;
+  }
+  if (line.front() == ' ' || line.front() == '\t') {
+    if (inId_) value_.append(line);
+    return true;
+  }
+  inId_ = false;
+  const std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos && EqualsIgnoreAsciiCase(line.substr(0, colon), "Message-Id") &&
+      value_.empty()) {
+    inId_ = true;
+    value_.assign(line.substr(colon + 1));
+  }
+  return true;
+}
+
+std::optional<std::string> HeaderMessageId::Id() const {
+  const std::size_t open = value_.find('<');
+  const std::size_t close = value_.find('>', open == std::string::npos ? 0 : open);
+  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+  return value_.substr(open, close - open + 1);
+}
+
+StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain,
+                                           StatusList& status)
+    : store_(std::move(store)),
+      status_(status),
+      mailDomain_(mailDomain),
+      quoteFromLines_(store_->QuotesFromLines()),
+      knownIds_(store_->MessageIds()) {}
 
 StandardImportWriter::~StandardImportWriter() {
   // A run that ends on an unreadable date leaves its messages whole, the
   // last one too; after a failed write the store is not written again.
-  if (!inMessage_ || failed_) return;
+  if (!inMessage_ || failed_ || skipping_ || idPending_) return;
   try {
     store_->Finish();
   } catch (...) {
@@ -180,6 +273,10 @@ void StandardImportWriter::BeginMessage(std::string_view fromAddress, std::strin
   date_.assign(date);
   header_.clear();
   seen_ = Seen{};
+  messageId_.clear();
+  idPending_ = false;
+  pendingBody_.clear();
+  skipping_ = false;
 }
 
 void StandardImportWriter::Trace(std::string_view receivedText) {
@@ -214,8 +311,12 @@ void StandardImportWriter::MessageId(std::string_view name, std::string_view gro
                                      std::string_view mailDomain) {
   std::string id = "<";
   id.append(group).append(".").append(std::to_string(number)).append("@").append(mailDomain).append(">");
-  header_.append(name).append(": ").append(RepairMessageId(id, mailDomain_)).append("\n");
-  if (EqualsIgnoreAsciiCase(name, "Message-Id")) seen_.messageId = true;
+  const std::string repaired = RepairMessageId(id, mailDomain_);
+  header_.append(name).append(": ").append(repaired).append("\n");
+  if (EqualsIgnoreAsciiCase(name, "Message-Id")) {
+    seen_.messageId = true;
+    messageId_ = repaired;
+  }
 }
 
 void StandardImportWriter::BodyType() { header_.append(kBodyType); }
@@ -254,7 +355,8 @@ void StandardImportWriter::GatewayField(std::string_view name, std::string_view 
   if ((seen_.gatewayFields & once) != 0) return;
   seen_.gatewayFields |= once;
   if (EqualsIgnoreAsciiCase(name, "Message-Id")) {
-    header_.append("Message-Id: ").append(RepairMessageId(value, mailDomain_)).append("\n");
+    messageId_ = RepairMessageId(value, mailDomain_);
+    header_.append("Message-Id: ").append(messageId_).append("\n");
     seen_.messageId = true;
     return;
   }
@@ -289,19 +391,38 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
   // identifier of its own.
   if (!seen_.date) AppendUnstructuredField("Date", date_, header_);
   if (!seen_.from) AppendMailboxField("From", {}, senderAddress_, header_);
-  if (!seen_.messageId) {
-    header_.append("Message-Id: <").append(UniqueDeliveryTag()).append(".logwright@").append(mailDomain_);
-    header_.append(">\n");
-  }
   // A standard message always has its empty line between header and body.
-  header_.append("\n");
+  headerEnd_ = "\n";
   // The gateway's copied header ended with its own empty line; an empty
   // line after it is then the body's first line, as the Datula file has it.
-  if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) header_.append("\n");
+  if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) headerEnd_.append("\n");
+  if (!seen_.messageId) {
+    idPending_ = true;
+    return;
+  }
+  StartWriting();
+}
+
+void StandardImportWriter::StartWriting() {
+  if (!knownIds_.insert(messageId_).second) {
+    skipping_ = true;
+    ++skipped_;
+    return;
+  }
   Guarded([&] {
     body_ = &store_->Open(separatorAddress_, AsctimeFromMailDate(date_));
     body_->Write(header_);
+    body_->Write(headerEnd_);
   });
+}
+
+void StandardImportWriter::WriteBody(std::string_view utf8Lines) {
+  if (skipping_) return;
+  if (idPending_) {
+    pendingBody_.append(utf8Lines);
+    return;
+  }
+  Guarded([&] { body_->Write(utf8Lines); });
 }
 
 char* StandardImportWriter::BodyLineAt(std::string_view line, char* dst) const {
@@ -314,7 +435,7 @@ char* StandardImportWriter::BodyLineAt(std::string_view line, char* dst) const {
 void StandardImportWriter::BodyLine(std::string_view line) {
   if (lines_.size() < BodyLineRoom(line.size())) lines_.resize(BodyLineRoom(line.size()));
   const char* end = BodyLineAt(line, lines_.data());
-  Guarded([&] { body_->Write(std::string_view(lines_.data(), static_cast<std::size_t>(end - lines_.data()))); });
+  WriteBody(std::string_view(lines_.data(), static_cast<std::size_t>(end - lines_.data())));
 }
 
 void StandardImportWriter::BodyLines(std::string_view lines) {
@@ -330,19 +451,33 @@ void StandardImportWriter::BodyLines(std::string_view lines) {
     dst = BodyLineAt(line, dst);
     lines.remove_prefix(next);
   }
-  Guarded([&] { body_->Write(std::string_view(lines_.data(), static_cast<std::size_t>(dst - lines_.data()))); });
+  WriteBody(std::string_view(lines_.data(), static_cast<std::size_t>(dst - lines_.data())));
 }
 
 void StandardImportWriter::EndMessage() {
   if (!inMessage_) return;
   inMessage_ = false;
+  if (idPending_) {
+    idPending_ = false;
+    messageId_ = ContentMessageId(header_ + headerEnd_ + pendingBody_, mailDomain_);
+    header_.append("Message-Id: ").append(messageId_).append("\n");
+    StartWriting();
+    WriteBody(pendingBody_);
+    pendingBody_.clear();
+  }
   body_ = nullptr;
+  if (skipping_) {
+    skipping_ = false;
+    return;
+  }
   Guarded([&] { store_->Finish(); });
 }
 
 void StandardImportWriter::Close() {
   EndMessage();
   Guarded([&] { store_->Close(); });
+  if (skipped_ > 0)
+    status_.AddStatusLine(FormatMessage(sjis::kStatusDuplicatesSkipped, std::to_string(skipped_)));
 }
 
 }  // namespace lw

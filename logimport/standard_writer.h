@@ -7,10 +7,14 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "logimport/import_writer.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "run/status_list.h"
+
+#include <optional>
 
 namespace lw {
 
@@ -27,19 +31,42 @@ class MessageStore {
   virtual void Finish() = 0;
   // After the last message; throws FileError.
   virtual void Close() = 0;
+  // The Message-Id of every message the store held when it was opened.
+  virtual std::unordered_set<std::string> MessageIds() const = 0;
+};
+
+// The Message-Id field's value in a message's header lines (each without its
+// line end, up to the empty line that ends the header, continuation lines
+// unfolded), from its "<" to its ">"; nothing when it has none.
+class HeaderMessageId {
+ public:
+  // False once the header has ended.
+  bool Line(std::string_view line);
+  std::optional<std::string> Id() const;
+
+ private:
+  bool inId_ = false;
+  bool ended_ = false;
+  std::string value_;
 };
 
 // One mbox file ("mboxrd"): appended to, each message opened by
 // "From <address> <asctime date>" and closed by an empty line; a file that
 // did not end with a complete message gets the line ends it lacks first.
-std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path);
+// Appended under a journal: a run that does not reach Close leaves the file
+// as it found it.
+std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path, StatusList& status);
 // One Maildir folder, created with cur/, new/ and tmp/ when missing; each
 // message is delivered into new/ once complete.
 std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path);
 
+// A message whose Message-Id the store already holds, or this run wrote
+// before, is left out, so that a run again after a kill, a log imported
+// twice and logs that overlap all leave each message in the store once;
+// Close says how many were left out.
 class StandardImportWriter final : public ImportWriter {
  public:
-  StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain);
+  StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain, StatusList& status);
   // Without Close (a run ending on an error), still ends the message being
   // written, unless writing is what failed.
   ~StandardImportWriter() override;
@@ -77,8 +104,13 @@ class StandardImportWriter final : public ImportWriter {
   template <typename Step>
   void Guarded(Step step);
   void GatewayField(std::string_view name, std::string_view value);
+  // Opens the message in the store and writes its header, unless the store
+  // holds its identifier already.
+  void StartWriting();
+  void WriteBody(std::string_view utf8Lines);
 
   std::unique_ptr<MessageStore> store_;
+  StatusList& status_;
   std::string mailDomain_;
   bool quoteFromLines_;
   Cp932Decoder decoder_;
@@ -95,6 +127,15 @@ class StandardImportWriter final : public ImportWriter {
   // longest run of lines the log reader hands over at once.
   std::string lines_;
   Seen seen_;
+  std::unordered_set<std::string> knownIds_;  // in the store, or written by this run
+  std::string messageId_;
+  std::string headerEnd_;  // the empty line(s) after the header's fields
+  // A message without an identifier of its own is held until it ends: its
+  // identifier is made from all of it.
+  bool idPending_ = false;
+  std::string pendingBody_;
+  bool skipping_ = false;  // the store holds this message already
+  std::size_t skipped_ = 0;
 };
 
 }  // namespace lw

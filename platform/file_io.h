@@ -86,6 +86,11 @@ class FileLock {
   FileHandle file_;
 };
 
+// Waits for an exclusive advisory lock on an open file (one opened for
+// reading will do), held until the file is closed, also when the process
+// dies; the file's bytes stay free to every other handle. Throws FileError.
+void LockExclusive(const FileHandle& file);
+
 // How a text file is cut into lines.
 enum class LineRules {
   // The program's text files: a line ends at LF, a CR before the LF is not
@@ -249,8 +254,20 @@ class OutputFile {
 // regular file is refused, and one the user may not write is an error, not
 // something silently replaced. A failure at any point leaves the target as
 // it was and removes the temporary file. Throws FileError.
+//
+// `beforeRename`, when given, is called with the temporary file's path once
+// it is complete and on the disk, right before the rename: the last moment
+// at which a caller whose commit is this rename can record what is coming.
 void ReplaceFileAtomically(const std::string& target, const std::string& temporaryStem,
-                           const std::function<void(OutputFile&)>& produce);
+                           const std::function<void(OutputFile&)>& produce,
+                           const std::function<void(const std::string& temporary)>& beforeRename = {});
+
+// Removes what ReplaceFileAtomically left of `temporaryStem` in runs that
+// died (a kill, a power cut): the files named from the stem and a unique
+// ending beside the target that `target` resolves to. Only the caller can
+// prove they are abandoned, by holding the lock that every writer of that
+// target holds for as long as its temporary file exists. Never throws.
+void RemoveAbandonedTemporaries(const std::string& target, const std::string& temporaryStem) noexcept;
 
 // True when both paths name the same existing file.
 bool SameExistingFile(const std::string& a, const std::string& b);

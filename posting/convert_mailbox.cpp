@@ -18,12 +18,14 @@
 #include "posting/convert_mailbox.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
 #include "encoding/untMIME.h"
+#include "platform/append_journal.h"
 #include "platform/file_io.h"
 #include "platform/path_rules.h"
 #include "posting/mailbox_index.h"
@@ -78,7 +80,8 @@ bool ConvertEntry(ConversionContext& context, const UploadSink& upload, const Fi
 }
 
 DecidedEntries ConvertWaitingEntries(ConversionContext& context, const std::string& mailboxPath,
-                                     const std::string& indexPath, const std::string& temporaryPath) {
+                                     const std::string& indexPath, const std::string& temporaryPath,
+                                     std::optional<JournaledAppend>& upload) {
   FileHandle mailbox = OpenForReading(mailboxPath);
   // Another program's file: every line to the physical end, whatever it holds.
   LineReader index(indexPath, LineRules::Faithful);
@@ -86,8 +89,8 @@ DecidedEntries ConvertWaitingEntries(ConversionContext& context, const std::stri
   RequireDistinctFiles(mailboxPath, indexPath, temporaryPath);
   const std::uint64_t mailboxSize = FileSize(mailbox);
 
-  OutputFile upload(uploadPath, OpenMode::Append);
-  const UploadSink sink{upload, context.postFormat, context.status, context.newMessagePrompt};
+  upload.emplace(uploadPath, context.status);
+  const UploadSink sink{upload->out(), context.postFormat, context.status, context.newMessagePrompt};
   DecidedEntries decided;
   std::string_view line;
   for (std::size_t lineNumber = 0; index.ReadLine(line); ++lineNumber) {
@@ -98,7 +101,7 @@ DecidedEntries ConvertWaitingEntries(ConversionContext& context, const std::stri
   }
   // A block that cannot reach the upload file must stop the run before any
   // entry is marked.
-  upload.Close();
+  upload->out().Flush();
   index.Close();
   mailbox.Close();
   return decided;
@@ -114,8 +117,23 @@ void ConvertMailbox(ConversionContext& context) {
   const std::string& mailboxPath = context.inputFile;
   const auto [indexPath, temporaryPath] = MailboxCompanionFiles(mailboxPath);
 
-  const DecidedEntries decided = ConvertWaitingEntries(context, mailboxPath, indexPath, temporaryPath);
-  MarkWaitingEntries(indexPath, temporaryPath, decided);
+  // One run of this program on a mailbox at a time, and every run holds
+  // the lock for as long as its temporary index exists: a temporary index
+  // found under the lock is a dead run's.
+  FileHandle runLock = OpenForReading(mailboxPath);
+  LockExclusive(runLock);
+  RemoveAbandonedTemporaries(indexPath, temporaryPath);
+
+  // The upload file's blocks and the marks of their entries commit together,
+  // at the index's rename: before it, a failure or a kill takes the blocks
+  // out again; after it, both stay.
+  std::optional<JournaledAppend> upload;
+  const DecidedEntries decided = ConvertWaitingEntries(context, mailboxPath, indexPath, temporaryPath, upload);
+  MarkWaitingEntries(indexPath, temporaryPath, decided, [&](const std::string& newIndex) {
+    // The blocks reach the disk before the index that says they were posted.
+    upload->PrepareCommit(indexPath, *FingerprintOfFile(newIndex));
+  });
+  upload->Commit();
 }
 
 }  // namespace lw

@@ -284,15 +284,11 @@ std::vector<FaultCase> FaultCases() {
                      }});
   }
   {
-    // The import file ends on a message boundary: what it holds is the
-    // start of a normal run's file up to a "From " line, and some of it.
-    auto wholeMessagesOnly = [](const Snapshot& normal, const Snapshot& before, const Snapshot& after) {
-      const std::string& whole = normal.at("big.txt");
-      const std::string& cut = after.at("big.txt");
-      ASSERT_LT(cut.size(), whole.size());
-      EXPECT_GT(cut.size(), before.at("big.txt").size()) << "no whole message kept";
-      EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << "not what a normal run writes";
-      EXPECT_EQ(whole.compare(cut.size(), 5, "From "), 0) << "cut inside a message";
+    // The failed run is undone: the import file is as it was before, so
+    // that the retry once there is room imports every message once.
+    auto asItWas = [](const Snapshot& normal, const Snapshot& before, const Snapshot& after) {
+      EXPECT_EQ(after.at("big.txt"), before.at("big.txt"));
+      EXPECT_EQ(after.count("big.txt-journal"), 0u);
       Snapshot rest = after, normalRest = normal;
       rest.erase("big.txt");
       normalRest.erase("big.txt");
@@ -300,9 +296,9 @@ std::vector<FaultCase> FaultCases() {
     };
     Surroundings s;
     s.fileSizeLimit = 20000;  // inside the 200 messages, which come to about 120 kB
-    cases.push_back({"a file-size limit", nullptr, logArgs, false, s, 1, Utf8(sjis::kErrDiskFull), wholeMessagesOnly});
+    cases.push_back({"a file-size limit", nullptr, logArgs, false, s, 1, Utf8(sjis::kErrDiskFull), asItWas});
     cases.push_back({"a file-size limit on an mbox import", nullptr, {"--set", "ImportFormat=mbox", "big.log"}, false,
-                     s, 1, Utf8(sjis::kErrDiskFull), wholeMessagesOnly});
+                     s, 1, Utf8(sjis::kErrDiskFull), asItWas});
   }
   cases.push_back({"a linked mailbox index",
                    [](const TempDir& d) {
