@@ -1,10 +1,10 @@
 #include "app/conversion_run.h"
 
-#include "encoding/sjis_literals.h"
+#include "app/same_file_refusal.h"
 #include "encoding/ascii_text.h"
+#include "encoding/sjis_literals.h"
 #include "logimport/convert_log.h"
 #include "platform/code_page.h"
-#include "platform/file_io.h"
 #include "platform/path_rules.h"
 #include "platform/path_syntax.h"
 #include "posting/convert_export_file.h"
@@ -65,9 +65,14 @@ bool RunConversion(SessionState& session, const RunServices& services) {
   // before touching anything.
   RefuseSameFile(session.InputFileName, session.OutputFileName);
   if (mailbox) {
-    for (const std::string& companion : MailboxCompanionFiles(session.InputFileName)) {
-      RefuseSameFile(companion, session.OutputFileName);
-    }
+    const auto [index, temporary] = MailboxCompanionFiles(session.InputFileName);
+    RefuseSameFile(index, session.OutputFileName);
+    RefuseSameFile(temporary, session.OutputFileName);
+    // The temporary index is written and the index replaced; neither may
+    // turn out to be the mailbox itself, nor the one the other.
+    RefuseSameFile(session.InputFileName, index);
+    RefuseSameFile(session.InputFileName, temporary);
+    RefuseSameFile(index, temporary);
   }
 
   // 5. The one converter.

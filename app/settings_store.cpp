@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 
-#include "encoding/sjis_literals.h"
 #include "encoding/ascii_text.h"
+#include "encoding/sjis_literals.h"
 #include "platform/code_page.h"
-#include "platform/file_io.h"
+#include "platform/file_access.h"
 #include "platform/ini_reader.h"
 #include "platform/path_rules.h"
 #include "platform/process.h"

@@ -8,7 +8,8 @@
 #include "logimport/import_writer.h"
 #include "logimport/log_grammar.h"
 #include "logimport/message_header.h"
-#include "platform/file_io.h"
+#include "platform/file_access.h"
+#include "platform/line_reader.h"
 #include "run/errors.h"
 
 namespace lw {

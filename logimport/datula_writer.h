@@ -7,7 +7,7 @@
 
 #include "logimport/import_writer.h"
 #include "platform/append_journal.h"
-#include "platform/file_io.h"
+#include "platform/output_file.h"
 
 namespace lw {
 

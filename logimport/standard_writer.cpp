@@ -1,15 +1,12 @@
 #include "logimport/standard_writer.h"
 
-#include <iterator>
-#include <vector>
-
 #include "encoding/ascii_text.h"
 #include "encoding/sjis_literals.h"
 #include "logimport/content_message_id.h"
+#include "logimport/gateway_fields.h"
+#include "logimport/header_message_id.h"
 #include "logimport/mail_header_text.h"
 #include "run/errors.h"
-#include "platform/append_journal.h"
-#include "platform/maildir.h"
 
 namespace lw {
 
@@ -38,197 +35,7 @@ std::string SeparatorAddress(const std::string& addrSpec) {
   return addrSpec;
 }
 
-// The fields the standard header writes itself, whatever the gateway
-// header says: one subject, and the body's type as this writer encodes it.
-bool IsReplacedGatewayField(std::string_view name) {
-  return EqualsIgnoreAsciiCase(name, "Subject") || EqualsIgnoreAsciiCase(name, "MIME-Version") ||
-         (name.size() >= 8 && EqualsIgnoreAsciiCase(name.substr(0, 8), "Content-"));
-}
-
-// The fields a message has at most once (RFC 5322, 3.6): bit i for name i,
-// or 0 for a field that may repeat.
-unsigned OnceOnlyBit(std::string_view name) {
-  static constexpr std::string_view kOnceOnly[] = {"Date",       "From",       "Sender",      "Reply-To",
-                                                   "To",         "Cc",         "Bcc",         "Message-Id",
-                                                   "In-Reply-To", "References", "Subject"};
-  for (unsigned i = 0; i < std::size(kOnceOnly); ++i) {
-    if (EqualsIgnoreAsciiCase(name, kOnceOnly[i])) return 1u << i;
-  }
-  return 0;
-}
-
-bool IsAddressField(std::string_view name) {
-  for (std::string_view field : {"From", "To", "Cc", "Bcc", "Reply-To", "Sender"}) {
-    if (EqualsIgnoreAsciiCase(name, field)) return true;
-  }
-  return false;
-}
-
-bool IsFieldName(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    if (c <= ' ' || c >= 0x7F || c == ':') return false;
-  }
-  return true;
-}
-
-// Every "<...>" of a field that lists identifiers.
-std::vector<std::string_view> IdentifiersIn(std::string_view value) {
-  std::vector<std::string_view> ids;
-  std::size_t open;
-  while ((open = value.find('<')) != std::string_view::npos) {
-    const std::size_t close = value.find('>', open);
-    if (close == std::string_view::npos) break;
-    ids.push_back(value.substr(open, close - open + 1));
-    value.remove_prefix(close + 1);
-  }
-  return ids;
-}
-
-// Reads the identifiers of an mbox file's messages: each begins with a
-// "From " line at the file's start or after an empty line.
-std::unordered_set<std::string> MboxMessageIds(const std::string& path) {
-  std::unordered_set<std::string> ids;
-  if (!FileExists(path)) return ids;
-  LineReader reader(path, LineRules::Faithful);
-  std::string_view line;
-  bool afterEmpty = true;
-  std::optional<HeaderMessageId> header;
-  while (reader.ReadLine(line)) {
-    if (header) {
-      if (header->Line(line)) continue;
-      if (std::optional<std::string> id = header->Id()) ids.insert(std::move(*id));
-      header.reset();
-      afterEmpty = true;
-      continue;
-    }
-    if (afterEmpty && line.starts_with("From ")) header.emplace();
-    afterEmpty = line.empty();
-  }
-  if (header)
-    if (std::optional<std::string> id = header->Id()) ids.insert(std::move(*id));
-  reader.Close();
-  return ids;
-}
-
-// The same for the messages of a Maildir folder's new/ and cur/.
-std::unordered_set<std::string> MaildirMessageIds(const MaildirFolder& folder) {
-  // A header longer than this is no header this program wrote or threads by.
-  constexpr std::size_t kHeaderRead = 64 * 1024;
-  std::unordered_set<std::string> ids;
-  for (const std::string& message : folder.DeliveredMessages()) {
-    FileHandle file = OpenForReading(message);
-    const std::string head = ReadAt(file, 0, kHeaderRead);
-    file.Close();
-    HeaderMessageId header;
-    std::string_view rest = head;
-    while (!rest.empty()) {
-      const std::size_t lf = rest.find('\n');
-      std::string_view line = rest.substr(0, lf);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (!header.Line(line)) break;
-      if (lf == std::string_view::npos) break;
-      rest.remove_prefix(lf + 1);
-    }
-    if (std::optional<std::string> id = header.Id()) ids.insert(std::move(*id));
-  }
-  return ids;
-}
-
-class MboxStore final : public MessageStore {
- public:
-  MboxStore(const std::string& path, StatusList& status)
-      : file_(path, status), out_(file_.out()), ids_(MboxMessageIds(path)) {
-    out_.Write(LineEndsLacking(path));
-  }
-
-  OutputFile& Open(std::string_view separatorAddress, std::string_view asctimeDate) override {
-    // Every message before this one ended with its empty line: a write that
-    // fails inside this one cuts the file back to here.
-    out_.MarkBoundary();
-    out_.Write("From ");
-    out_.Write(separatorAddress);
-    out_.Write(" ");
-    out_.Write(asctimeDate);
-    out_.Write("\n");
-    return out_;
-  }
-  bool QuotesFromLines() const override { return true; }
-  void Finish() override { out_.Write("\n"); }
-  void Close() override { file_.Commit(); }
-  std::unordered_set<std::string> MessageIds() const override { return ids_; }
-
- private:
-  // A message in an mbox file ends with an empty line; a file cut short by
-  // an earlier failure gets what it lacks, so the next "From " line starts
-  // a message of its own.
-  static std::string_view LineEndsLacking(const std::string& path) {
-    if (!FileExists(path)) return {};
-    FileHandle file = OpenForReading(path);
-    const std::uint64_t size = FileSize(file);
-    if (size == 0) return {};
-    const std::string tail = ReadAt(file, size >= 2 ? size - 2 : 0, 2);
-    file.Close();
-    if (tail.size() == 2 && tail == "\n\n") return {};
-    if (tail.back() == '\n') return "\n";
-    return "\n\n";
-  }
-
-  JournaledAppend file_;
-  OutputFile& out_;
-  std::unordered_set<std::string> ids_;
-};
-
-class MaildirStore final : public MessageStore {
- public:
-  explicit MaildirStore(const std::string& path) : folder_(path) {}
-
-  OutputFile& Open(std::string_view, std::string_view) override { return folder_.Begin(); }
-  bool QuotesFromLines() const override { return false; }
-  void Finish() override { folder_.Deliver(); }
-  void Close() override {}
-  std::unordered_set<std::string> MessageIds() const override { return MaildirMessageIds(folder_); }
-
- private:
-  MaildirFolder folder_;
-};
-
 }  // namespace
-
-std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path, StatusList& status) {
-  return std::make_unique<MboxStore>(path, status);
-}
-
-std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path) {
-  return std::make_unique<MaildirStore>(path);
-}
-
-bool HeaderMessageId::Line(std::string_view line) {
-  if (ended_) return false;
-  if (line.empty()) {
-    ended_ = true;
-    return false;
-  }
-  if (line.front() == ' ' || line.front() == '\t') {
-    if (inId_) value_.append(line);
-    return true;
-  }
-  inId_ = false;
-  const std::size_t colon = line.find(':');
-  if (colon != std::string_view::npos && EqualsIgnoreAsciiCase(line.substr(0, colon), "Message-Id") &&
-      value_.empty()) {
-    inId_ = true;
-    value_.assign(line.substr(colon + 1));
-  }
-  return true;
-}
-
-std::optional<std::string> HeaderMessageId::Id() const {
-  const std::size_t open = value_.find('<');
-  const std::size_t close = value_.find('>', open == std::string::npos ? 0 : open);
-  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
-  return value_.substr(open, close - open + 1);
-}
 
 StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain,
                                            StatusList& status)
@@ -240,7 +47,9 @@ StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, 
 
 StandardImportWriter::~StandardImportWriter() {
   // A run that ends on an unreadable date leaves its messages whole, the
-  // last one too; after a failed write the store is not written again.
+  // last one too; after a failed write the store is not written again. (An
+  // mbox file is then cut back by its journal all the same; a Maildir keeps
+  // what it delivered, and the retry skips it.)
   if (!inMessage_ || failed_ || skipping_ || idPending_) return;
   try {
     store_->Finish();
@@ -273,7 +82,6 @@ void StandardImportWriter::BeginMessage(std::string_view fromAddress, std::strin
   date_.assign(date);
   header_.clear();
   seen_ = Seen{};
-  messageId_.clear();
   idPending_ = false;
   pendingBody_.clear();
   skipping_ = false;
@@ -311,79 +119,18 @@ void StandardImportWriter::MessageId(std::string_view name, std::string_view gro
                                      std::string_view mailDomain) {
   std::string id = "<";
   id.append(group).append(".").append(std::to_string(number)).append("@").append(mailDomain).append(">");
-  const std::string repaired = RepairMessageId(id, mailDomain_);
-  header_.append(name).append(": ").append(repaired).append("\n");
-  if (EqualsIgnoreAsciiCase(name, "Message-Id")) {
-    seen_.messageId = true;
-    messageId_ = repaired;
-  }
+  header_.append(name).append(": ").append(RepairMessageId(id, mailDomain_)).append("\n");
+  if (EqualsIgnoreAsciiCase(name, "Message-Id")) seen_.messageId = true;
 }
 
 void StandardImportWriter::BodyType() { header_.append(kBodyType); }
 
 void StandardImportWriter::GatewayHeader(std::string_view lines) {
+  const GatewayFieldsGiven given = AppendGatewayFields(lines, mailDomain_, decoder_, header_);
   seen_.gatewayHeader = true;
-  // Unfolds the copied header into its fields; a line that is neither a
-  // field nor a continuation is no header at all and is left out.
-  std::string name;
-  std::string value;
-  bool open = false;
-  while (!lines.empty()) {
-    const std::size_t end = lines.find("\r\n");
-    const std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
-    if (line.empty()) break;
-    if ((line.front() == ' ' || line.front() == '\t') && open) {
-      value.append(line);
-      continue;
-    }
-    if (open) GatewayField(name, value);
-    const std::size_t colon = line.find(':');
-    open = colon != std::string_view::npos && IsFieldName(line.substr(0, colon));
-    if (open) {
-      name.assign(line.substr(0, colon));
-      value.assign(TrimSpaceAndControls(line.substr(colon + 1)));
-    }
-  }
-  if (open) GatewayField(name, value);
-}
-
-void StandardImportWriter::GatewayField(std::string_view name, std::string_view value) {
-  if (IsReplacedGatewayField(name)) return;
-  // A header that repeats a once-only field keeps its first.
-  const unsigned once = OnceOnlyBit(name);
-  if ((seen_.gatewayFields & once) != 0) return;
-  seen_.gatewayFields |= once;
-  if (EqualsIgnoreAsciiCase(name, "Message-Id")) {
-    messageId_ = RepairMessageId(value, mailDomain_);
-    header_.append("Message-Id: ").append(messageId_).append("\n");
-    seen_.messageId = true;
-    return;
-  }
-  if (EqualsIgnoreAsciiCase(name, "In-Reply-To") || EqualsIgnoreAsciiCase(name, "References")) {
-    std::string ids;
-    for (std::string_view id : IdentifiersIn(value)) {
-      if (!ids.empty()) ids += ' ';
-      ids += RepairMessageId(id, mailDomain_);
-    }
-    if (!ids.empty()) AppendUnstructuredField(name, ids, header_);
-    return;
-  }
-  if (EqualsIgnoreAsciiCase(name, "Date")) seen_.date = true;
-  if (EqualsIgnoreAsciiCase(name, "From")) seen_.from = true;
-  const std::string text = Utf8(value);
-  const std::size_t open = text.rfind('<');
-  if (IsAddressField(name) && NeedsEncodedWords(text) && open != std::string::npos && text.back() == '>') {
-    // "display name <address>": only the name needs encoding.
-    std::string_view display = TrimSpaceAndControls(std::string_view(text).substr(0, open));
-    if (display.size() >= 2 && display.front() == '"' && display.back() == '"') {
-      display = display.substr(1, display.size() - 2);
-    }
-    AppendMailboxField(name, display, AddrSpecOf(AngleContent(std::string_view(text).substr(open)), mailDomain_),
-                       header_);
-    return;
-  }
-  AppendUnstructuredField(name, text, header_);
+  seen_.date = seen_.date || given.date;
+  seen_.from = seen_.from || given.from;
+  seen_.messageId = seen_.messageId || given.messageId;
 }
 
 void StandardImportWriter::EndHeader(HeaderEnd end) {
@@ -397,6 +144,7 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
   // line after it is then the body's first line, as the Datula file has it.
   if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) headerEnd_.append("\n");
   if (!seen_.messageId) {
+    // Made from the whole message once it has ended.
     idPending_ = true;
     return;
   }
@@ -404,7 +152,8 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
 }
 
 void StandardImportWriter::StartWriting() {
-  if (!knownIds_.insert(messageId_).second) {
+  const std::optional<std::string> id = MessageIdOfHeader(header_);
+  if (id && !knownIds_.insert(*id).second) {
     skipping_ = true;
     ++skipped_;
     return;
@@ -459,8 +208,8 @@ void StandardImportWriter::EndMessage() {
   inMessage_ = false;
   if (idPending_) {
     idPending_ = false;
-    messageId_ = ContentMessageId(header_ + headerEnd_ + pendingBody_, mailDomain_);
-    header_.append("Message-Id: ").append(messageId_).append("\n");
+    header_.append("Message-Id: ").append(ContentMessageId(header_ + headerEnd_ + pendingBody_, mailDomain_));
+    header_.append("\n");
     StartWriting();
     WriteBody(pendingBody_);
     pendingBody_.clear();

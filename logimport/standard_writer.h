@@ -10,55 +10,11 @@
 #include <unordered_set>
 
 #include "logimport/import_writer.h"
+#include "logimport/message_store.h"
 #include "platform/code_page.h"
-#include "platform/file_io.h"
 #include "run/status_list.h"
 
-#include <optional>
-
 namespace lw {
-
-// Where standard messages go, one after another.
-class MessageStore {
- public:
-  virtual ~MessageStore() = default;
-  // Opens a message, writing whatever separates it from the one before;
-  // returns the file its header and body go into.
-  virtual OutputFile& Open(std::string_view separatorAddress, std::string_view asctimeDate) = 0;
-  // The body line needs quoting so that it cannot pass for a separator.
-  virtual bool QuotesFromLines() const = 0;
-  // After the message's last line: the message is complete in the store.
-  virtual void Finish() = 0;
-  // After the last message; throws FileError.
-  virtual void Close() = 0;
-  // The Message-Id of every message the store held when it was opened.
-  virtual std::unordered_set<std::string> MessageIds() const = 0;
-};
-
-// The Message-Id field's value in a message's header lines (each without its
-// line end, up to the empty line that ends the header, continuation lines
-// unfolded), from its "<" to its ">"; nothing when it has none.
-class HeaderMessageId {
- public:
-  // False once the header has ended.
-  bool Line(std::string_view line);
-  std::optional<std::string> Id() const;
-
- private:
-  bool inId_ = false;
-  bool ended_ = false;
-  std::string value_;
-};
-
-// One mbox file ("mboxrd"): appended to, each message opened by
-// "From <address> <asctime date>" and closed by an empty line; a file that
-// did not end with a complete message gets the line ends it lacks first.
-// Appended under a journal: a run that does not reach Close leaves the file
-// as it found it.
-std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path, StatusList& status);
-// One Maildir folder, created with cur/, new/ and tmp/ when missing; each
-// message is delivered into new/ once complete.
-std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path);
 
 // A message whose Message-Id the store already holds, or this run wrote
 // before, is left out, so that a run again after a kill, a log imported
@@ -94,7 +50,6 @@ class StandardImportWriter final : public ImportWriter {
     bool from = false;
     bool messageId = false;
     bool gatewayHeader = false;
-    unsigned gatewayFields = 0;  // the once-only fields the gateway header had
   };
 
   std::string Utf8(std::string_view sjis) const;
@@ -103,7 +58,6 @@ class StandardImportWriter final : public ImportWriter {
   // Runs a step that writes to the store, remembering when it failed.
   template <typename Step>
   void Guarded(Step step);
-  void GatewayField(std::string_view name, std::string_view value);
   // Opens the message in the store and writes its header, unless the store
   // holds its identifier already.
   void StartWriting();
@@ -128,7 +82,6 @@ class StandardImportWriter final : public ImportWriter {
   std::string lines_;
   Seen seen_;
   std::unordered_set<std::string> knownIds_;  // in the store, or written by this run
-  std::string messageId_;
   std::string headerEnd_;  // the empty line(s) after the header's fields
   // A message without an identifier of its own is held until it ends: its
   // identifier is made from all of it.

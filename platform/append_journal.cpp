@@ -7,6 +7,7 @@
 #include "encoding/content_hash.h"
 #include "encoding/sjis_literals.h"
 #include "platform/code_page.h"
+#include "platform/file_access.h"
 #include "platform/os_files.h"
 #include "run/errors.h"
 

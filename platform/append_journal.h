@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_io.h"
+#include "platform/output_file.h"
 #include "run/status_list.h"
 
 namespace lw {

@@ -21,7 +21,4 @@ std::string FileErrorMessage(int systemError);
 // Throws FileError for "access denied", in the platform's own number.
 [[noreturn]] void ThrowAccessDenied();
 
-// True when the number says that the file (or a folder on its path) is missing.
-bool IsMissingFileError(int systemError);
-
 }  // namespace lw

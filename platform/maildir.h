@@ -9,7 +9,7 @@
 #include <vector>
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/output_file.h"
 
 namespace lw {
 

@@ -3,13 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "encoding/sjis_literals.h"
 #include "encoding/ascii_text.h"
+#include "encoding/sjis_literals.h"
 #include "platform/code_page.h"
+#include "platform/file_access.h"
 #include "platform/file_error.h"
-#include "platform/file_io.h"
 #include "platform/os_files.h"
+#include "platform/output_file.h"
 #include "platform/path_rules.h"
+#include "platform/replace_file.h"
 #include "run/errors.h"
 
 namespace lw {

@@ -10,7 +10,8 @@
 
 #include "encoding/sjis_literals.h"
 #include "platform/append_journal.h"
-#include "platform/file_io.h"
+#include "platform/line_reader.h"
+#include "platform/output_file.h"
 #include "posting/upload_block.h"
 #include "run/errors.h"
 

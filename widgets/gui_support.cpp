@@ -82,18 +82,6 @@ QString FromStored(std::string_view bytes) {
 
 std::string ToStored(const QString& text) { return text.toStdString(); }
 
-bool SameTextIgnoringAsciiCase(const QString& a, const QString& b) {
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    char16_t x = a[i].unicode();
-    char16_t y = b[i].unicode();
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - u'a' + u'A');
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - u'a' + u'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 QIcon ButtonIcon(const QString& name) {
   QIcon icon;
   icon.addFile(QStringLiteral(":/pictures/%1.png").arg(name), QSize(), QIcon::Normal);

@@ -34,9 +34,6 @@ std::string ToSjis(const QString& text);
 QString FromStored(std::string_view bytes);
 std::string ToStored(const QString& text);
 
-// Equal when only the letter case of ASCII letters differs.
-bool SameTextIgnoringAsciiCase(const QString& a, const QString& b);
-
 // A button picture with its normal and its disabled look, from the
 // resources (":/pictures/<name>.png" and "<name>_disabled.png").
 QIcon ButtonIcon(const QString& name);

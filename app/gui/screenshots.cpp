@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   folder.hide();
 
   QFileDialog open(&frmMain);
-  lw::gui::SetUpOpenDialog(open, logs, lw::gui::TfrmMain::OpenDialogFilters());
+  lw::gui::SetUpOpenDialog(open, logs, lw::gui::QtFilters(lw::OpenDialogFilters()));
   Settle(300);
   ok &= Save(&open, out, QStringLiteral("open-file"));
   open.hide();

@@ -1,7 +1,8 @@
 #include "app/gui/ui_seam.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -10,15 +11,37 @@
 
 namespace lw::gui {
 
-void QtUiSeam::ShowError(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+namespace {
+
+// The window a dialog opens over: the modal one on top, else the active one.
+QWidget* DialogParent() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+QStringList QtFilters(const std::vector<FileFilter>& filters) {
+  QStringList list;
+  for (const FileFilter& filter : filters) {
+    const QString pattern = filter.pattern == "*.*" ? QStringLiteral("*") : Utf8(filter.pattern);
+    list.append(Utf8(filter.caption) + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+  }
+  return list;
+}
+
+void QtUiSeam::ShowError(std::string_view text) {
+  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), Utf8(text), QMessageBox::Ok,
+                  DialogParent());
   box.setFont(FormFont());
   box.exec();
 }
 
-bool QtUiSeam::AskYesNo(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
-                  QMessageBox::Yes | QMessageBox::No, parent);
+bool QtUiSeam::AskYesNo(std::string_view text) {
+  QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), Utf8(text),
+                  QMessageBox::Yes | QMessageBox::No, DialogParent());
   box.setFont(FormFont());
   return box.exec() == QMessageBox::Yes;
 }
@@ -32,19 +55,18 @@ void SetUpOpenDialog(QFileDialog& dialog, const QString& initialFolder, const QS
   if (!initialFolder.isEmpty()) dialog.setDirectory(initialFolder);
 }
 
-std::optional<QString> QtUiSeam::ChooseExistingFile(QWidget* parent, const QString& initialFolder,
-                                                    const QStringList& filters) {
-  QFileDialog dialog(parent);
-  SetUpOpenDialog(dialog, initialFolder, filters);
+std::optional<std::string> QtUiSeam::ChooseExistingFile(const std::string& initialFolder,
+                                                        const std::vector<FileFilter>& filters) {
+  QFileDialog dialog(DialogParent());
+  SetUpOpenDialog(dialog, FromStored(initialFolder), QtFilters(filters));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first();
+  return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
-std::optional<QString> QtUiSeam::ChooseFolder(QWidget* parent, const QString& title,
-                                              const QString& initialFolder) {
-  FolderDialog dialog(parent, title, initialFolder);
+std::optional<std::string> QtUiSeam::ChooseFolder(std::string_view title, const std::string& initialFolder) {
+  FolderDialog dialog(DialogParent(), Utf8(title), FromStored(initialFolder));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.Chosen();
+  return QFile::encodeName(dialog.Chosen()).toStdString();
 }
 
 }  // namespace lw::gui

@@ -19,10 +19,10 @@
 #include "app/gui/ui_seam.h"
 #include "app/gui/untProperty.h"
 #include "app/gui/window_placement.h"
-#include "encoding/sjis_literals.h"
 #include "platform/path_rules.h"
 #include "posting/gui/untNewMsg.h"
 #include "posting/gui/untPreView.h"
+#include "platform/code_page.h"
 #include "run/errors.h"
 
 namespace lw::gui {
@@ -36,12 +36,7 @@ constexpr int kButtonBar = 34;
 constexpr int kButtonWidth = 97;
 constexpr int kButtonHeight = 25;
 constexpr int kMinimumListHeight = 48;
-// How often a long run lets the window paint: about this often, and never
-// less often than the maximum.
-constexpr qint64 kPaintIntervalMs = 50;
-constexpr qint64 kMaxPaintIntervalMs = 100;
-
-const QString kCaption = QStringLiteral("Logwright");
+const QString kCaption = QString::fromUtf8(kMainCaption.data(), kMainCaption.size());
 
 QPushButton* BarButton(QWidget* parent, const char* name, const char* picture, const char* caption,
                        const char* hint) {
@@ -175,11 +170,6 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::FormCreate() { setAcceptDrops(true); }
 
-QStringList TfrmMain::OpenDialogFilters() {
-  return {QString::fromUtf8("すべてのファイル(*.*) (*)"), QString::fromUtf8("テキストファイル(*.txt) (*.txt)"),
-          QString::fromUtf8("ログファイル(*.log) (*.log)")};
-}
-
 void TfrmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shown_) {
@@ -198,8 +188,8 @@ void TfrmMain::FormShow() {
     RestorePlacement();
   } catch (const std::exception& error) {
     // The start-up ends here; the message waits until the window is up.
-    const QString text = FromSjis(error.what());
-    QMetaObject::invokeMethod(this, [this, text] { config_.seam->ShowError(this, text); }, Qt::QueuedConnection);
+    const std::string text = SjisToUtf8(error.what());
+    QMetaObject::invokeMethod(this, [this, text] { config_.seam->ShowError(text); }, Qt::QueuedConnection);
     return;
   }
   // The window paints before a command-line run starts.
@@ -207,42 +197,29 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::CommandLine() {
-  const std::vector<std::string>& arguments = config_.arguments;
-  if (arguments.empty()) return;
-  if (arguments.size() >= 2) {
-    close();
-    return;
+  switch (TakeCommandLine(config_.arguments, frmProperty_->settings(), session_)) {
+    case InputAction::Close:
+      close();
+      return;
+    case InputAction::ConvertNow:
+      ConvertNowRun();
+      return;
+    case InputAction::None:
+    case InputAction::Wait:
+      return;
   }
-  session_.InputFileName = ExpandLongName(arguments.front());
-  if (frmProperty_->settings().ConvertNow) ConvertNowRun();
 }
 
 void TfrmMain::ConvertNowRun() {
-  if (btnStartClick() && frmProperty_->settings().QuitWhenDone) close();
+  if (ClosesAfterConvertNow(btnStartClick(), frmProperty_->settings())) close();
 }
 
 bool TfrmMain::btnStartClick() {
   if (running_) return false;
   RunGuard guard(*this, running_, *memStatus, {btnProperty, btnStart, btnClose});
-  runClock_.start();
-  nextPaintMs_ = 0;
-  UndecidedMessages undecided;
-  const RunServices services{frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, *this, this, &undecided};
-  try {
-    const bool ran = RunConversion(session_, services);
-    // Entries Datula may still be writing stay waiting; the user should
-    // know why they were not posted.
-    if (undecided.unreadable > 0) {
-      memStatus->Flush();
-      config_.seam->ShowError(
-          this, FromSjis(FormatMessage(sjis::kMsgUnreadableLeftWaiting, std::to_string(undecided.unreadable))));
-    }
-    return ran;
-  } catch (const std::exception& error) {
-    memStatus->Flush();
-    ShowError(error);
-    return false;
-  }
+  pace_.Start(PaintPace::Clock::now());
+  const RunServices services{frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, *this, this};
+  return RunAndReport(session_, services, *config_.seam, [this] { memStatus->Flush(); });
 }
 
 void TfrmMain::btnPropertyClick() {
@@ -260,7 +237,7 @@ void TfrmMain::btnPropertyClick() {
 
 void TfrmMain::btnCloseClick() { close(); }
 
-void TfrmMain::ShowError(const std::exception& error) { config_.seam->ShowError(this, FromSjis(error.what())); }
+void TfrmMain::ShowError(const std::exception& error) { config_.seam->ShowError(SjisToUtf8(error.what())); }
 
 void TfrmMain::RestorePlacement() {
   WindowPlacement mainForm = mainPlacement_->Defaults();
@@ -318,43 +295,37 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  session_.InputFileName.clear();
-  session_.OutputFileName.clear();
-  const QList<QUrl> urls = event->mimeData()->urls();
-  const bool oneFile = urls.size() == 1 && urls.front().isLocalFile();
-  if (oneFile) session_.InputFileName = QFile::encodeName(urls.front().toLocalFile()).toStdString();
+  // Something that is no local file makes the drop one of no file.
+  std::vector<std::string> files;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (!url.isLocalFile()) {
+      files.clear();
+      break;
+    }
+    files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  const InputAction action = TakeDroppedFiles(files, frmProperty_->settings(), session_);
   // The drop is finished before the run starts, so the file manager is
   // released whatever the run does.
   event->acceptProposedAction();
-  if (oneFile && frmProperty_->settings().ConvertNow) {
+  if (action == InputAction::ConvertNow) {
     QMetaObject::invokeMethod(this, &TfrmMain::ConvertNowRun, Qt::QueuedConnection);
   }
 }
 
 void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
-  // The end is always shown, however soon it follows the last paint.
-  const bool atEnd = bytesTotal > 0 && bytesDone >= bytesTotal;
-  if (!atEnd && runClock_.elapsed() < nextPaintMs_) return;
-  QElapsedTimer cost;
-  cost.start();
+  const PaintPace::Clock::time_point began = PaintPace::Clock::now();
+  if (!pace_.Due(began, bytesDone, bytesTotal)) return;
   memStatus->Flush();
-  if (bytesTotal > 0) {
-    const auto percent = static_cast<int>(std::min<std::uint64_t>(100, bytesDone * 100 / bytesTotal));
-    setWindowTitle(QStringLiteral("%1 (%2%)").arg(kCaption).arg(percent));
-  }
+  if (bytesTotal > 0) setWindowTitle(QString::fromStdString(RunCaption(bytesDone, bytesTotal)));
   // User input too: the run's input filter drops it here and now, where
   // holding it back would replay it once the run is over.
   QCoreApplication::processEvents();
-  // Painting takes at most a tenth of the run while it is cheap, and the
-  // window never waits longer than kMaxPaintIntervalMs for its next paint.
-  nextPaintMs_ = runClock_.elapsed() + std::clamp(9 * cost.elapsed(), kPaintIntervalMs, kMaxPaintIntervalMs);
+  pace_.Painted(began, PaintPace::Clock::now());
 }
 
 std::optional<std::string> TfrmMain::ChooseInputFile(const std::string& initialFolder) {
-  const std::optional<QString> chosen =
-      config_.seam->ChooseExistingFile(this, FromStored(initialFolder), OpenDialogFilters());
-  if (!chosen) return std::nullopt;
-  return QFile::encodeName(*chosen).toStdString();
+  return config_.seam->ChooseExistingFile(initialFolder, OpenDialogFilters());
 }
 
 std::optional<NewMessageAnswer> TfrmMain::StatusFlushingPrompt::Ask(std::string_view subject,

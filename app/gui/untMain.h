@@ -3,7 +3,6 @@
 // conversion at a time on the user-interface thread.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "app/conversion_run.h"
 #include "app/session_state.h"
 #include "app/settings_store.h"
+#include "app/window_rules.h"
 #include "encoding/sjisconv.h"
 #include "run/new_message_prompt.h"
 
@@ -23,13 +23,12 @@ class TStatusMemo;
 class TfrmProperty;
 class TfrmNewMsg;
 class TfrmPreView;
-class UiSeam;
 
 struct MainConfig {
   std::string registryPath;  // the settings store
   std::string iniPath;       // PostFormat and MailDomain
   std::vector<std::string> arguments;  // the command line, without the program
-  UiSeam* seam = nullptr;
+  WindowSeam* seam = nullptr;
 };
 
 class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenFileChooser {
@@ -53,9 +52,6 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
   bool btnStartClick();
   void btnPropertyClick();
   void btnCloseClick();
-
-  // The open-file dialog's filters, the first one selected.
-  static QStringList OpenDialogFilters();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -100,8 +96,7 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
 
   bool shown_ = false;
   bool running_ = false;
-  QElapsedTimer runClock_;
-  qint64 nextPaintMs_ = 0;
+  PaintPace pace_;
 };
 
 }  // namespace lw::gui

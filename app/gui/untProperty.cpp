@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,11 +17,8 @@
 #include <algorithm>
 #include <QVBoxLayout>
 #include "widgets/gui_support.h"
-#include "app/gui/ui_seam.h"
-#include "platform/os_files.h"
-#include "platform/path_rules.h"
-#include "platform/path_syntax.h"
-#include "run/errors.h"
+#include "app/window_rules.h"
+#include "platform/code_page.h"
 
 namespace lw::gui {
 
@@ -87,7 +83,7 @@ QGroupBox* FileGroup(QWidget* parent, const char* title, const char* extCaption,
 
 }  // namespace
 
-TfrmProperty::TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* parent)
+TfrmProperty::TfrmProperty(const SettingsStore& store, WindowSeam& seam, QWidget* parent)
     : QDialog(parent), store_(store), seam_(seam) {
   setObjectName(QStringLiteral("frmProperty"));
   setWindowTitle(Utf8("Logwright のプロパティ"));
@@ -395,31 +391,22 @@ void TfrmProperty::FormShow() {
     accounts = store_.ReadDatulaAccounts();
   } catch (const std::exception& error) {
     // The dialog opens all the same, with the account list as it was.
-    seam_.ShowError(this, FromSjis(error.what()));
+    seam_.ShowError(SjisToUtf8(error.what()));
     return;
   }
+  const std::optional<AccountChoice> choice = ChooseAccountOnOpen(accounts, ToStored(cmbDatulaAccount->currentText()));
+  if (!choice) return;
+  accountKeys_ = choice->keys;
+  accountCaptions_ = choice->captions;
   AccountKeys_.clear();
-  for (const std::string& key : accounts.keys) AccountKeys_.append(FromStored(key));
-  if (AccountKeys_.isEmpty()) return;
+  for (const std::string& key : accountKeys_) AccountKeys_.append(FromStored(key));
 
-  const QString text = cmbDatulaAccount->currentText();
   updating_ = true;
   cmbDatulaAccount->clear();
-  for (std::size_t i = 0; i < accounts.keys.size(); ++i) {
-    cmbDatulaAccount->addItem(i < accounts.captions.size() ? FromStored(accounts.captions[i]) : QString());
-  }
+  for (const std::string& caption : accountCaptions_) cmbDatulaAccount->addItem(FromStored(caption));
   updating_ = false;
-
-  bool matched = false;
-  for (int i = 0; i < cmbDatulaAccount->count(); ++i) {
-    if (SameTextIgnoringAsciiCase(cmbDatulaAccount->itemText(i), text)) matched = true;
-  }
-  if (matched) {
-    SetAccountText(text);
-  } else {
-    SetAccountText(cmbDatulaAccount->itemText(cmbDatulaAccount->count() - 1));
-    edtDatulaDir->setText(FromStored(accounts.rootPath) + QLatin1Char(kPathSeparator) + AccountKeys_.last());
-  }
+  SetAccountText(FromStored(choice->text));
+  if (choice->folder) edtDatulaDir->setText(FromStored(*choice->folder));
   radRWnoClick();
 }
 
@@ -431,15 +418,9 @@ void TfrmProperty::radRWnoClick() {
 
 void TfrmProperty::cmbDatulaAccountChange() {
   if (updating_) return;
-  const QString text = cmbDatulaAccount->currentText();
-  for (int i = 0; i < cmbDatulaAccount->count() && i < AccountKeys_.size(); ++i) {
-    if (SameTextIgnoringAsciiCase(cmbDatulaAccount->itemText(i), text)) {
-      // The accounts' folders are siblings: keep the folder part.
-      const QString dir = edtDatulaDir->text();
-      edtDatulaDir->setText(FromStored(FolderPart(ToStored(dir))) + AccountKeys_[i]);
-      return;
-    }
-  }
+  const std::optional<std::string> folder = FolderOfAccount(
+      accountKeys_, accountCaptions_, ToStored(cmbDatulaAccount->currentText()), ToStored(edtDatulaDir->text()));
+  if (folder) edtDatulaDir->setText(FromStored(*folder));
 }
 
 void TfrmProperty::btnLogBrouseClick() { Browse(edtLogDir); }
@@ -447,25 +428,8 @@ void TfrmProperty::btnUpBrouseClick() { Browse(edtUpDir); }
 void TfrmProperty::btnImpBrouseClick() { Browse(edtImpDir); }
 
 void TfrmProperty::Browse(QLineEdit* edit) {
-  QString start = edit->text();
-  for (;;) {
-    const std::optional<QString> chosen = seam_.ChooseFolder(this, Utf8("ディレクトリの選択"), start);
-    if (!chosen) return;
-    start = *chosen;
-    if (!QFileInfo::exists(*chosen) &&
-        !seam_.AskYesNo(this, Utf8("指定されたディレクトリが存在しません。作成しますか？"))) {
-      continue;
-    }
-    try {
-      os::CreateFolders(chosen->toStdString());
-    } catch (const FileError& error) {
-      // Back to the folder dialog, as a folder it can't make is its error.
-      seam_.ShowError(this, FromSjis(error.what()) + QStringLiteral(": ") + *chosen);
-      continue;
-    }
-    edit->setText(*chosen);
-    return;
-  }
+  const std::optional<std::string> chosen = ChooseFolderCreatingIt(seam_, ToStored(edit->text()));
+  if (chosen) edit->setText(FromStored(*chosen));
 }
 
 }  // namespace lw::gui

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/settings_store.h"
+#include "app/window_seam.h"
 #include "run/settings.h"
 
 class QCheckBox;
@@ -21,13 +22,11 @@ class QWidget;
 
 namespace lw::gui {
 
-class UiSeam;
-
 class TfrmProperty : public QDialog {
   Q_OBJECT
 
  public:
-  TfrmProperty(const SettingsStore& store, UiSeam& seam, QWidget* parent = nullptr);
+  TfrmProperty(const SettingsStore& store, WindowSeam& seam, QWidget* parent = nullptr);
 
   // The current settings, as the run reads them.
   const Settings& settings() const { return settings_; }
@@ -108,9 +107,12 @@ class TfrmProperty : public QDialog {
   void SetAccountText(const QString& text);
 
   const SettingsStore& store_;
-  UiSeam& seam_;
+  WindowSeam& seam_;
   Settings settings_;
   QStringList AccountKeys_;
+  // The same keys, and the captions of the items, as the core compares them.
+  std::vector<std::string> accountKeys_;
+  std::vector<std::string> accountCaptions_;
   bool updating_ = false;
 
   struct TextControl {

@@ -39,6 +39,4 @@ void ThrowLastFileError() { ThrowFileError(errno); }
 
 void ThrowAccessDenied() { ThrowFileError(EACCES); }
 
-bool IsMissingFileError(int systemError) { return systemError == ENOENT; }
-
 }  // namespace lw

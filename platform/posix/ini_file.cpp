@@ -1,6 +1,6 @@
-#include "run/errors.h"
-#include "platform/file_io.h"
+#include "platform/file_access.h"
 #include "platform/ini_reader.h"
+#include "run/errors.h"
 
 namespace lw {
 

@@ -1,4 +1,4 @@
-#include "platform/file_io.h"
+#include "platform/file_access.h"
 #include "platform/registry_store.h"
 #include "platform/wine_registry.h"
 #include "run/errors.h"

@@ -38,8 +38,4 @@ void ThrowLastFileError() { ThrowFileError(static_cast<int>(::GetLastError())); 
 
 void ThrowAccessDenied() { ThrowFileError(ERROR_ACCESS_DENIED); }
 
-bool IsMissingFileError(int systemError) {
-  return systemError == ERROR_FILE_NOT_FOUND || systemError == ERROR_PATH_NOT_FOUND;
-}
-
 }  // namespace lw

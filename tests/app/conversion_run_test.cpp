@@ -316,6 +316,20 @@ TEST_F(RunTest, UploadNamingTheMailboxOrTheFilesBesideItIsRefused) {
   }
 }
 
+TEST_F(RunTest, MailboxThatIsItsOwnIndexIsRefused) {
+  // It would be read and replaced as one.
+  settings.DatulaDir = dir.Path("account");
+  const std::string mailbox = "0090\t0\t\t\tsubject\t\t\t\t\t\t\t\t\t\t5\r\n";
+  dir.Write("account/sent.mbx", mailbox);
+  std::filesystem::create_symlink("sent.mbx", dir.Path("account/sent.idx"));
+  Start();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, FormatMessage(sjis::kErrSameFile, Utf8ToSjis(dir.Path("account/sent.idx"))));
+  EXPECT_EQ(dir.Read("account/sent.mbx"), mailbox);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("account/sent.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("account/sent.$$$")));
+}
+
 // One whole run per kind of conversion, with the converters that ship.
 TEST_F(RunTest, LogImportRunTwiceAppendsTwice) {
   const std::string log = dir.Write("session.log", TempDir::ReadFile(LOGWRIGHT_SOURCE_DIR "/samples/session.log"));

@@ -21,28 +21,28 @@
 
 namespace lw::gui::testing {
 
-class FakeSeam : public UiSeam {
+class FakeSeam : public WindowSeam {
  public:
-  void ShowError(QWidget*, const QString& text) override { errors.append(text); }
-  bool AskYesNo(QWidget*, const QString& text) override {
-    questions.append(text);
+  void ShowError(std::string_view text) override { errors.append(Text(text)); }
+  bool AskYesNo(std::string_view text) override {
+    questions.append(Text(text));
     if (answers.empty()) {
-      unexpected.append(QStringLiteral("question: ") + text);
+      unexpected.append(QStringLiteral("question: ") + Text(text));
       return false;
     }
     const bool answer = answers.front();
     answers.pop_front();
     return answer;
   }
-  std::optional<QString> ChooseExistingFile(QWidget*, const QString& initialFolder,
-                                            const QStringList& filterList) override {
-    fileFolders.append(initialFolder);
-    filters = filterList;
+  std::optional<std::string> ChooseExistingFile(const std::string& initialFolder,
+                                                const std::vector<FileFilter>& filterList) override {
+    fileFolders.append(Text(initialFolder));
+    filters = QtFilters(filterList);
     return Next(files, QStringLiteral("file dialog"));
   }
-  std::optional<QString> ChooseFolder(QWidget*, const QString& title, const QString& initialFolder) override {
-    folderTitles.append(title);
-    folderStarts.append(initialFolder);
+  std::optional<std::string> ChooseFolder(std::string_view title, const std::string& initialFolder) override {
+    folderTitles.append(Text(title));
+    folderStarts.append(Text(initialFolder));
     return Next(folders, QStringLiteral("folder dialog"));
   }
 
@@ -58,14 +58,18 @@ class FakeSeam : public UiSeam {
   QStringList unexpected;
 
  private:
-  std::optional<QString> Next(std::deque<std::optional<QString>>& queue, const QString& what) {
+  static QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+  std::optional<std::string> Next(std::deque<std::optional<QString>>& queue, const QString& what) {
     if (queue.empty()) {
       unexpected.append(what);
       return std::nullopt;
     }
     std::optional<QString> answer = queue.front();
     queue.pop_front();
-    return answer;
+    if (!answer) return std::nullopt;
+    return answer->toStdString();
   }
 };
 

@@ -11,7 +11,7 @@
 #include "encoding/sjisconv.h"
 #include "logimport/convert_log.h"
 #include "platform/code_page.h"
-#include "platform/file_io.h"
+#include "platform/file_access.h"
 #include "run/conversion_context.h"
 #include "run/errors.h"
 #include "run/new_message_prompt.h"

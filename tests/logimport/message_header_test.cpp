@@ -6,7 +6,7 @@
 
 #include "logimport/datula_writer.h"
 #include "logimport/message_header.h"
-#include "platform/file_io.h"
+#include "platform/output_file.h"
 #include "tests/logimport/log_fixture.h"
 #include "tests/support/temp_dir.h"
 

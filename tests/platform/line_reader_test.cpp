@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/file_error.h"
-#include "platform/file_io.h"
+#include "platform/line_reader.h"
+#include "platform/output_file.h"
+#include "platform/replace_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {

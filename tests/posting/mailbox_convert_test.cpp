@@ -365,14 +365,5 @@ TEST_F(MailboxFailureTest, MissingMailboxOrIndexFailsBeforeTheUploadIsTouched) {
   ExpectNothingMarked();
 }
 
-TEST_F(MailboxFailureTest, MailboxNamedLikeItsOwnIndexIsRefused) {
-  // It would be read and replaced as one.
-  r.context.inputFile = indexPath;
-  r.context.outputFile = uploadPath;
-  EXPECT_THROW(ConvertMailbox(r.context), AppError);
-  EXPECT_FALSE(std::filesystem::exists(uploadPath));
-  EXPECT_EQ(dir.Read("sent.idx"), index);
-}
-
 }  // namespace
 }  // namespace lw

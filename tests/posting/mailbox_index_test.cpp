@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/line_reader.h"
 #include "run/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -144,23 +144,6 @@ TEST(LocateStoredMessage, ClampsToTheFile) {
       EXPECT_EQ(range.offset, c.offset) << c.block;
     }
   }
-}
-
-TEST(StoredText, DropsTheLastThreeBytesAndEndsAtZero) {
-  EXPECT_EQ(StoredText("H: v\r\n\r\nbody\r\nXYZ"), "H: v\r\n\r\nbody\r\n");
-  EXPECT_EQ(StoredText("H\r\n\r\nab\0cdXYZ"s), "H\r\n\r\nab");
-  EXPECT_EQ(StoredText("abXYZ\0"s), "abX");  // the zero is among the last three
-  EXPECT_EQ(StoredText("XYZ"), "");
-  EXPECT_EQ(StoredText("YZ"), "");
-  EXPECT_EQ(StoredText(""), "");
-}
-
-TEST(StoredBody, AfterTheFirstBlankLine) {
-  EXPECT_EQ(StoredBody("H: v\r\n\r\nline\r\n\r\nmore\r\n"), "line\r\n\r\nmore\r\n");
-  EXPECT_EQ(StoredBody("H: v\r\n\r\n"), "");
-  EXPECT_FALSE(StoredBody("H: v\r\nbody without blank line\r\n"));
-  EXPECT_FALSE(StoredBody("H: v\n\nLF only\n"));
-  EXPECT_FALSE(StoredBody(""));
 }
 
 // Every waiting line of the index as a conversion pass that settled them all

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "encoding/sjis_literals.h"
-#include "run/errors.h"
+#include "platform/file_access.h"
 #include "platform/file_error.h"
-#include "platform/file_io.h"
+#include "platform/line_reader.h"
+#include "platform/output_file.h"
+#include "platform/replace_file.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_api.h"
+#include "run/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {

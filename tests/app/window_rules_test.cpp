@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window_rules.h"
+#include "encoding/sjis_literals.h"
+#include "encoding/sjisconv.h"
+#include "platform/code_page.h"
+#include "platform/os_files.h"
+#include "platform/path_syntax.h"
+#include "run/new_message_prompt.h"
+#include "tests/support/temp_dir.h"
+
+namespace lw {
+namespace {
+
+// Answers the platform's dialogs from queues and records what was asked.
+class ScriptedSeam : public WindowSeam {
+ public:
+  void ShowError(std::string_view text) override { errors.emplace_back(text); }
+  bool AskYesNo(std::string_view text) override {
+    questions.emplace_back(text);
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> ChooseExistingFile(const std::string&, const std::vector<FileFilter>&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> ChooseFolder(std::string_view title, const std::string& initialFolder) override {
+    titles.emplace_back(title);
+    starts.push_back(initialFolder);
+    if (folders.empty()) return std::nullopt;
+    std::optional<std::string> folder = folders.front();
+    folders.pop_front();
+    return folder;
+  }
+
+  std::vector<std::string> errors, questions, titles, starts;
+  std::deque<bool> answers;
+  std::deque<std::optional<std::string>> folders;
+};
+
+TEST(WindowRules, CommandLineAndDropHandOverTheInput) {
+  TempDir dir;
+  dir.Write("Report.LOG", "");
+  const std::string pattern = dir.Path("*.log*");
+  struct Case {
+    const char* what;
+    bool drop;
+    std::vector<std::string> names;
+    bool convertNow;
+    InputAction action;
+    std::string input;  // InputFileName afterwards
+  };
+  const std::vector<Case> cases = {
+      {"no argument", false, {}, true, InputAction::None, "chosen.log"},
+      {"one argument waits", false, {"/x/a.log"}, false, InputAction::Wait, "/x/a.log"},
+      {"one argument converts", false, {"/x/a.log"}, true, InputAction::ConvertNow, "/x/a.log"},
+      {"an argument is looked up", false, {dir.Path("Rep*")}, false, InputAction::Wait,
+       dir.Path("Report.LOG")},
+      {"two arguments close", false, {"/x/a.log", "/x/b.log"}, true, InputAction::Close, "chosen.log"},
+      {"one dropped file waits", true, {"/x/a.log"}, false, InputAction::Wait, "/x/a.log"},
+      {"one dropped file converts", true, {"/x/a.log"}, true, InputAction::ConvertNow, "/x/a.log"},
+      {"a dropped pattern stays as it came", true, {pattern}, false, InputAction::Wait, pattern},
+      {"two dropped files forget", true, {"/x/a.log", "/x/b.log"}, true, InputAction::None, ""},
+      {"a drop of nothing forgets", true, {}, true, InputAction::None, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings settings;
+    settings.ConvertNow = c.convertNow;
+    SessionState session;
+    session.InputFileName = "chosen.log";
+    session.OutputFileName = "chosen.txt";
+    const InputAction action = c.drop ? TakeDroppedFiles(c.names, settings, session)
+                                      : TakeCommandLine(c.names, settings, session);
+    EXPECT_EQ(action, c.action);
+    EXPECT_EQ(session.InputFileName, c.input);
+    EXPECT_EQ(session.OutputFileName, c.drop ? "" : "chosen.txt");
+  }
+}
+
+TEST(WindowRules, OnlyACompletedConvertNowRunWithQuitWhenDoneCloses) {
+  for (const bool completed : {false, true}) {
+    for (const bool quit : {false, true}) {
+      Settings settings;
+      settings.QuitWhenDone = quit;
+      EXPECT_EQ(ClosesAfterConvertNow(completed, settings), completed && quit) << completed << quit;
+    }
+  }
+}
+
+TEST(WindowRules, RunCaptionShowsThePartRead) {
+  struct Case {
+    std::uint64_t done, total;
+    std::string caption;
+  };
+  const std::vector<Case> cases = {{0, 0, "Logwright"},        {5, 0, "Logwright"},
+                                   {0, 200, "Logwright (0%)"}, {50, 200, "Logwright (25%)"},
+                                   {199, 200, "Logwright (99%)"}, {300, 200, "Logwright (100%)"}};
+  for (const Case& c : cases) EXPECT_EQ(RunCaption(c.done, c.total), c.caption) << c.done << "/" << c.total;
+}
+
+TEST(WindowRules, PaintPaceKeepsPaintingCheapAndRegular) {
+  using std::chrono::milliseconds;
+  const PaintPace::Clock::time_point t0{};
+  PaintPace pace;
+  pace.Start(t0);
+  EXPECT_TRUE(pace.Due(t0, 0, 100));
+  pace.Painted(t0, t0 + milliseconds(1));  // cheap: the next one in 50 ms
+  EXPECT_FALSE(pace.Due(t0 + milliseconds(50), 10, 100));
+  EXPECT_TRUE(pace.Due(t0 + milliseconds(51), 10, 100));
+  EXPECT_TRUE(pace.Due(t0 + milliseconds(2), 100, 100));  // the end always shows
+  pace.Painted(t0, t0 + milliseconds(8));  // 9 × 8 = 72 ms
+  EXPECT_FALSE(pace.Due(t0 + milliseconds(79), 10, 100));
+  EXPECT_TRUE(pace.Due(t0 + milliseconds(80), 10, 100));
+  pace.Painted(t0, t0 + milliseconds(40));  // costly, but never more than 100 ms apart
+  EXPECT_TRUE(pace.Due(t0 + milliseconds(140), 10, 100));
+}
+
+TEST(WindowRules, AccountOnOpeningTheDialog) {
+  const DatulaAccounts accounts{"C:/Datula", {"main", "work"}, {"Main Account", "Work"}};
+  const std::string sep(1, kPathSeparator);
+  struct Case {
+    std::string text;
+    std::string shown;
+    std::optional<std::string> folder;
+  };
+  const std::vector<Case> cases = {
+      {"Main Account", "Main Account", std::nullopt},  // a match keeps the stored folder
+      {"main ACCOUNT", "main ACCOUNT", std::nullopt},  // letter case aside
+      {"Gone", "Work", "C:/Datula" + sep + "work"},    // no match: the last account
+      {"", "Work", "C:/Datula" + sep + "work"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<AccountChoice> choice = ChooseAccountOnOpen(accounts, c.text);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->keys, accounts.keys);
+    EXPECT_EQ(choice->captions, accounts.captions);
+    EXPECT_EQ(choice->text, c.shown);
+    EXPECT_EQ(choice->folder, c.folder);
+  }
+  // No account: everything stays as it was.
+  EXPECT_FALSE(ChooseAccountOnOpen(DatulaAccounts{"C:/Datula", {}, {}}, "Gone"));
+  // An account without caption is an empty item; without rootPath the
+  // folder starts with the separator.
+  const std::optional<AccountChoice> bare = ChooseAccountOnOpen(DatulaAccounts{"", {"a", "b"}, {"A"}}, "x");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->captions, (std::vector<std::string>{"A", ""}));
+  EXPECT_EQ(bare->folder, sep + "b");
+}
+
+TEST(WindowRules, ChangingTheAccountTakesASiblingFolder) {
+  const std::vector<std::string> keys{"main", "work"};
+  const std::vector<std::string> captions{"Main", "Work"};
+  const std::string sep(1, kPathSeparator);
+  const std::string root = sep + "d" + sep + "Datula" + sep;
+  EXPECT_EQ(FolderOfAccount(keys, captions, "WORK", root + "main"), root + "work");
+  EXPECT_EQ(FolderOfAccount(keys, captions, "Main", ""), "main");  // an empty folder gives the bare key
+  EXPECT_EQ(FolderOfAccount(keys, captions, "Wor", root + "main"), std::nullopt);
+  // More captions than keys: the extra items name no folder.
+  EXPECT_EQ(FolderOfAccount({"main"}, captions, "Work", root + "main"), std::nullopt);
+}
+
+TEST(WindowRules, FolderChoiceAsksBeforeCreating) {
+  TempDir dir;
+  const std::string existing = dir.path();
+  const std::string missing = dir.Path("new/deeper");
+  const std::string underFile = dir.Write("file", "") + "/sub";
+  struct Case {
+    const char* what;
+    std::vector<std::optional<std::string>> folders;
+    std::vector<bool> answers;
+    std::optional<std::string> chosen;
+    std::size_t questions, errors, dialogs;
+  };
+  const std::vector<Case> cases = {
+      {"cancel", {std::nullopt}, {}, std::nullopt, 0, 0, 1},
+      {"an existing folder, no question", {existing}, {}, existing, 0, 0, 1},
+      {"No goes back to the dialog", {missing, std::nullopt}, {false}, std::nullopt, 1, 0, 2},
+      {"Yes creates it with its parents", {missing, missing}, {false, true}, missing, 2, 0, 2},
+      {"a folder that can't be made is an error", {underFile, std::nullopt}, {true}, std::nullopt, 1, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedSeam seam;
+    seam.folders.assign(c.folders.begin(), c.folders.end());
+    seam.answers.assign(c.answers.begin(), c.answers.end());
+    EXPECT_EQ(ChooseFolderCreatingIt(seam, "/start"), c.chosen);
+    EXPECT_EQ(seam.questions.size(), c.questions);
+    EXPECT_EQ(seam.errors.size(), c.errors);
+    ASSERT_EQ(seam.starts.size(), c.dialogs);
+    EXPECT_EQ(seam.starts.front(), "/start");
+    // The dialog opens again where the user was.
+    if (c.dialogs > 1) {
+      EXPECT_EQ(seam.starts[1], *c.folders.front());
+    }
+    for (const std::string& title : seam.titles) EXPECT_EQ(title, "ディレクトリの選択");
+    for (const std::string& question : seam.questions) {
+      EXPECT_EQ(question, "指定されたディレクトリが存在しません。作成しますか？");
+    }
+    if (c.errors > 0) {
+      EXPECT_NE(seam.errors.front().find(": " + underFile), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(os::Exists(missing));
+}
+
+class NoPrompt : public NewMessagePrompt {
+ public:
+  std::optional<NewMessageAnswer> Ask(std::string_view, std::string_view) override { return std::nullopt; }
+};
+class NoChooser : public OpenFileChooser {
+ public:
+  std::optional<std::string> ChooseInputFile(const std::string&) override { return std::nullopt; }
+};
+
+TEST(WindowRules, ARunThatFailsShowsItsErrorAfterTheStatusLines) {
+  TempDir dir;
+  Settings settings;
+  MemoryStatusList status;
+  NoPrompt prompt;
+  TAutoSjisConv sjisConv;
+  NoChooser chooser;
+  ScriptedSeam seam;
+  SessionState session;
+  session.InputFileName = dir.Path("missing.log");
+  int flushes = 0;
+  const RunServices services{settings, status, prompt, sjisConv, chooser};
+  EXPECT_FALSE(RunAndReport(session, services, seam, [&] { ++flushes; }));
+  ASSERT_EQ(seam.errors.size(), 1u);
+  EXPECT_EQ(seam.errors.front(), SjisToUtf8(sjis::kErrFileNotFound));
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(status.lines().size(), 3u);  // input, output, start; no "done"
+
+  // A cancelled file choice is no failure: nothing is shown.
+  settings.RWno = true;
+  session.InputFileName.clear();
+  EXPECT_FALSE(RunAndReport(session, services, seam, [&] { ++flushes; }));
+  EXPECT_EQ(seam.errors.size(), 1u);
+  EXPECT_EQ(flushes, 1);
+}
+
+}  // namespace
+}  // namespace lw
