@@ -29,7 +29,7 @@ class MaildirStore final : public MessageStore {
   OutputFile& Open(std::string_view, std::string_view) override { return folder_.Begin(); }
   bool QuotesFromLines() const override { return false; }
   void Finish() override { folder_.Deliver(); }
-  void Close() override {}
+  void Close() override { folder_.SyncDeliveries(); }
   std::unordered_set<std::string> MessageIds() const override { return MaildirMessageIds(folder_); }
 
  private:

@@ -77,12 +77,19 @@ void MaildirFolder::Deliver() {
     file_->Sync();
     file_->Close();
     file_.reset();
-    os::ReplaceWith(folder_ + "/tmp/" + name_, folder_ + "/new/" + name_);
+    os::MoveWithoutFolderSync(folder_ + "/tmp/" + name_, folder_ + "/new/" + name_);
+    unsyncedDeliveries_ = true;
   } catch (...) {
     Abandon();
     throw;
   }
   name_.clear();
+}
+
+void MaildirFolder::SyncDeliveries() {
+  if (!unsyncedDeliveries_) return;
+  os::SyncFolderOf(folder_ + "/new/");
+  unsyncedDeliveries_ = false;
 }
 
 std::vector<std::string> MaildirFolder::DeliveredMessages() const {

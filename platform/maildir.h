@@ -47,6 +47,11 @@ class MaildirFolder {
   // Forces the message to the disk and renames it into new/. Throws
   // FileError; the temporary file is removed on failure.
   void Deliver();
+  // Makes the names of the messages delivered so far durable: one sync of
+  // new/ for a run's messages, not one each. Until then a power cut may take
+  // a delivered message out of new/ again (whole, never half), and the next
+  // run delivers it anew. Throws FileError.
+  void SyncDeliveries();
   // Closes and removes the message begun, if any; never throws.
   void Abandon() noexcept;
 
@@ -59,6 +64,7 @@ class MaildirFolder {
   std::string host_;
   std::string name_;  // the message being written, "" when none
   std::unique_ptr<OutputFile> file_;
+  bool unsyncedDeliveries_ = false;
 };
 
 }  // namespace lw

@@ -55,6 +55,10 @@ void AdviseSequential(NativeFile file) noexcept;
 // and never a mix; the new file keeps the old one's permissions where the
 // platform has them. Throws FileError; the caller removes `temporary`.
 void ReplaceWith(const std::string& temporary, const std::string& target);
+// Renames the complete, synced and closed `from` to the new name `to` in one
+// step, leaving the folder's sync to the caller, who makes many such names
+// durable at once with SyncFolderOf. Throws FileError.
+void MoveWithoutFolderSync(const std::string& from, const std::string& to);
 // Deletes a file; a failure is ignored (cleanup only).
 void RemoveQuietly(const std::string& path) noexcept;
 

@@ -2,9 +2,12 @@
 //
 // The conversion pass walks the index and turns every waiting entry into a
 // block of the upload file; only when it has completed does the marking pass
-// replace the index with a copy in which those entries are marked done. A
-// failure in either pass leaves the index as it was, so nothing is marked
-// that was not posted.
+// replace the index with a copy in which those entries are marked done. The
+// blocks and the marks are one transaction whose commit is the index's
+// rename: the upload file is appended under a journal, synced before the
+// rename, and a failure or a kill before the rename takes the blocks out
+// again (at once, or in the next run), so nothing is marked that was not
+// posted and nothing is posted twice.
 //
 // A waiting entry whose stored text holds no CR LF CR LF (which includes an
 // entry of which fewer than three bytes can be read: a size below three, or a

@@ -195,6 +195,8 @@ void ReplaceWith(const std::string& temporary, const std::string& target) {
 
 void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
 
+void MoveWithoutFolderSync(const std::string& from, const std::string& to) { RenameFile(from, to); }
+
 void Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowLastFileError();
 }

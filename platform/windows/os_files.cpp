@@ -130,6 +130,9 @@ void ReplaceWith(const std::string& temporary, const std::string& target) {
     ThrowLastFileError();
 }
 
+// A write-through rename is durable on its own.
+void MoveWithoutFolderSync(const std::string& from, const std::string& to) { ReplaceWith(from, to); }
+
 void RemoveQuietly(const std::string& path) noexcept {
   try {
     ::DeleteFileW(win::WidePath(path).c_str());

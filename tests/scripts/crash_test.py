@@ -81,14 +81,18 @@ def scenarios(source, scratch, size):
     generate_log(source, log, size, 1)
     earlier = scratch / "earlier.log"
     generate_log(source, earlier, 200_000, 2)
+    # A Maildir run syncs every message it delivers: a smaller log keeps the
+    # kill points as many and the runs short.
+    short = scratch / "short.log"
+    generate_log(source, short, size // 6, 3)
     exported = export_file(max(40, size // 4000))
 
     def registry(folder):
         (folder / "registry.reg").write_bytes(b"REGEDIT4\r\n\r\n")
 
-    def with_log(folder, *settings):
+    def with_log(folder, *settings, input_log=log):
         registry(folder)
-        shutil.copy(log, folder / "big.log")
+        shutil.copy(input_log, folder / "big.log")
         shutil.copy(earlier, folder / "earlier.log")
         # What an earlier, complete run left: the output the run appends to.
         run(folder, list(settings) + ["earlier.log"])
@@ -103,7 +107,7 @@ def scenarios(source, scratch, size):
         os.rename(folder / "earlier.mbox", folder / "big.mbox")
 
     def maildir(folder):
-        with_log(folder, "--set", "ImportFormat=Maildir", "--set", "ImpExt=.maildir")
+        with_log(folder, "--set", "ImportFormat=Maildir", "--set", "ImpExt=.maildir", input_log=short)
         os.rename(folder / "earlier.maildir", folder / "big.maildir")
 
     def export(folder):
