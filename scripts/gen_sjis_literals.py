@@ -30,6 +30,8 @@ LITERALS = [
     # Errors of our own
     ("kErrSameFile", "入力ファイルと出力ファイルが同じです: %s"),
     ("kErrNotRegularFile", "'%s' は通常のファイルではありません"),
+    ("kErrUnknownImportFormat", "ImportFormat '%s' は使えません (Datula, mbox, Maildir のいずれか)"),
+    ("kErrOtherImportFormat", "出力ファイルは別の形式のインポートファイルです: %s"),
     # What a run finds of an earlier run that did not end
     ("kStatusRecoveredCutBack", "前回中断された変換の書きかけを取り除きました: %s"),
     ("kStatusRecoveredKept", "前回の変換は完了していたので、そのまま残しました: %s"),

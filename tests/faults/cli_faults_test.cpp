@@ -284,21 +284,26 @@ std::vector<FaultCase> FaultCases() {
                      }});
   }
   {
-    // The failed run is undone: the import file is as it was before, so
-    // that the retry once there is room imports every message once.
-    auto asItWas = [](const Snapshot& normal, const Snapshot& before, const Snapshot& after) {
-      EXPECT_EQ(after.at("big.txt"), before.at("big.txt"));
-      EXPECT_EQ(after.count("big.txt-journal"), 0u);
-      Snapshot rest = after, normalRest = normal;
-      rest.erase("big.txt");
-      normalRest.erase("big.txt");
-      ExpectSame(rest, normalRest);
+    // The failed run is undone: the import file is as it was before (a file
+    // the run created stays, empty), so that the retry once there is room
+    // imports every message once.
+    auto asItWas = [](std::string name) {
+      return [name](const Snapshot& normal, const Snapshot& before, const Snapshot& after) {
+        const std::string earlier = before.count(name) != 0 ? before.at(name) : "";
+        EXPECT_EQ(after.count(name) != 0 ? after.at(name) : "", earlier);
+        EXPECT_EQ(after.count(name + "-journal"), 0u);
+        Snapshot rest = after, normalRest = normal;
+        rest.erase(name);
+        normalRest.erase(name);
+        ExpectSame(rest, normalRest);
+      };
     };
     Surroundings s;
     s.fileSizeLimit = 20000;  // inside the 200 messages, which come to about 120 kB
-    cases.push_back({"a file-size limit", nullptr, logArgs, false, s, 1, Utf8(sjis::kErrDiskFull), asItWas});
+    cases.push_back({"a file-size limit", nullptr, logArgs, false, s, 1, Utf8(sjis::kErrDiskFull),
+                     asItWas("big.txt")});
     cases.push_back({"a file-size limit on an mbox import", nullptr, {"--set", "ImportFormat=mbox", "big.log"}, false,
-                     s, 1, Utf8(sjis::kErrDiskFull), asItWas});
+                     s, 1, Utf8(sjis::kErrDiskFull), asItWas("big.mbox")});
   }
   cases.push_back({"a linked mailbox index",
                    [](const TempDir& d) {
