@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "encoding/ascii_text.h"
+#include "encoding/content_hash.h"
 #include "encoding/next_word.h"
 
 namespace lw {
@@ -108,6 +109,58 @@ std::optional<RoomMessageRef> ParseRoomMessageId(std::string_view id) {
   ref.room = NextWord('.', id, position);
   ref.number = NextWord('@', id, position);
   return ref;
+}
+
+std::string ContentMessageId(std::string_view message, std::string_view mailDomain) {
+  // Two independent 64-bit hashes: 128 bits leave no room for two messages
+  // of one archive to meet by chance.
+  char digits[33];
+  std::snprintf(digits, sizeof digits, "%016llx%016llx", static_cast<unsigned long long>(ContentHash(message)),
+                static_cast<unsigned long long>(ContentHash(message, 0x84222325cbf29ce4ull)));
+  std::string id = "<";
+  id.append(digits).append(".logwright@").append(mailDomain).append(">");
+  return id;
+}
+
+bool HeaderMessageId::Line(std::string_view line) {
+  if (ended_) return false;
+  if (line.empty()) {
+    ended_ = true;
+    return false;
+  }
+  if (line.front() == ' ' || line.front() == '\t') {
+    if (inId_) value_.append(line);
+    return true;
+  }
+  inId_ = false;
+  const std::size_t colon = line.find(':');
+  // The first Message-Id field counts, as a reader threads by it.
+  if (value_.empty() && colon != std::string_view::npos &&
+      EqualsIgnoreAsciiCase(line.substr(0, colon), "Message-Id")) {
+    inId_ = true;
+    value_.assign(line.substr(colon + 1));
+  }
+  return true;
+}
+
+std::optional<std::string> HeaderMessageId::Id() const {
+  const std::size_t open = value_.find('<');
+  if (open == std::string::npos) return std::nullopt;
+  const std::size_t close = value_.find('>', open);
+  if (close == std::string::npos) return std::nullopt;
+  return value_.substr(open, close - open + 1);
+}
+
+std::optional<std::string> MessageIdOfHeader(std::string_view header) {
+  HeaderMessageId reader;
+  while (!header.empty()) {
+    const std::size_t lf = header.find('\n');
+    std::string_view line = header.substr(0, lf);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!reader.Line(line) || lf == std::string_view::npos) break;
+    header.remove_prefix(lf + 1);
+  }
+  return reader.Id();
 }
 
 }  // namespace lw

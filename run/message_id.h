@@ -36,6 +36,35 @@ struct RoomMessageRef {
 };
 std::optional<RoomMessageRef> ParseRoomMessageId(std::string_view id);
 
+// The identifier of a message that brings none of its own (a mail the log
+// shows without a service identifier): derived from the message itself, so
+// that every run importing it gives it the same one, and a mail store can
+// tell a message it already holds. Not the clock, not the process.
+// "<" 32 hexadecimal digits ".logwright@" domain ">", the digits a hash of
+// `message` (the message's header without an identifier, and its body).
+std::string ContentMessageId(std::string_view message, std::string_view mailDomain);
+
+// The identifier a message's header gives, read back: how a store learns
+// which messages it holds, and the writer which message it is writing.
+// Fed a message's header lines one by one (each without its line end, up to
+// the empty line that ends the header; continuation lines are unfolded),
+// gives the Message-Id field's identifier from its "<" to its ">", or
+// nothing when the header has none.
+class HeaderMessageId {
+ public:
+  // False once the header has ended (the empty line, or any line after it).
+  bool Line(std::string_view line);
+  std::optional<std::string> Id() const;
+
+ private:
+  bool inId_ = false;
+  bool ended_ = false;
+  std::string value_;
+};
+
+// The same over a whole header text, lines ended by LF or CR LF.
+std::optional<std::string> MessageIdOfHeader(std::string_view header);
+
 // The atom rules that identifiers and addresses share.
 bool IsAtext(unsigned char c);
 bool IsDotAtom(std::string_view text);

@@ -11,6 +11,7 @@
 
 #include "logimport/mail_header_text.h"
 #include "logimport/standard_writer.h"
+#include "run/status_list.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {
@@ -26,6 +27,7 @@ struct Message {
   std::string from = "<GHB01234@test.example>";
   std::string subject = "scopes";
   std::vector<std::string> body;
+  int number = 345;  // of the room's message: its identifier
 };
 
 Message WithFrom(std::string from) {
@@ -50,7 +52,7 @@ Message WithBody(std::vector<std::string> body) {
 void Write(StandardImportWriter& out, const Message& m) {
   out.BeginMessage(m.from, "Tue, 12 May 1998 21:34:00 +0900");
   out.Field("Subject", m.subject);
-  out.MessageId("Message-Id", "Nifty.FGALAQ.3", 345, "test.example");
+  out.MessageId("Message-Id", "Nifty.FGALAQ.3", m.number, "test.example");
   out.EndHeader(HeaderEnd::BodyFollows);
   for (const std::string& line : m.body) out.BodyLine(line);
   out.EndMessage();
@@ -70,7 +72,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string Mbox(const Message& m) {
   TempDir dir;
-  StandardImportWriter out(OpenMboxStore(dir.Path("out.mbox")), "test.example");
+  MemoryStatusList status;
+  StandardImportWriter out(OpenMboxStore(dir.Path("out.mbox"), status), "test.example", status);
   Write(out, m);
   out.Close();
   return dir.Read("out.mbox");
@@ -120,7 +123,8 @@ TEST(StandardWriter, MboxAppendsAfterWhatAnEarlierRunLeftUnfinished) {
     SCOPED_TRACE(earlier);
     TempDir dir;
     dir.Write("out.mbox", earlier);
-    StandardImportWriter out(OpenMboxStore(dir.Path("out.mbox")), "test.example");
+    MemoryStatusList status;
+    StandardImportWriter out(OpenMboxStore(dir.Path("out.mbox"), status), "test.example", status);
     Write(out, {});
     out.Close();
     const std::string file = dir.Read("out.mbox");
@@ -132,9 +136,12 @@ TEST(StandardWriter, MboxAppendsAfterWhatAnEarlierRunLeftUnfinished) {
 
 TEST(StandardWriter, MaildirOneFilePerMessageUnderAUniqueName) {
   TempDir dir;
-  StandardImportWriter out(OpenMaildirStore(dir.Path("box")), "test.example");
+  MemoryStatusList status;
+  StandardImportWriter out(OpenMaildirStore(dir.Path("box")), "test.example", status);
   Write(out, WithBody({"From here"}));
-  Write(out, WithSubject("second"));
+  Message second = WithSubject("second");
+  second.number = 346;
+  Write(out, second);
   out.Close();
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.Path("box/new"))) names.push_back(entry.path().filename().string());
