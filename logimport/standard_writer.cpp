@@ -152,7 +152,7 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
   if (!seen_.date) AppendUnstructuredField("Date", date_, header_);
   if (!seen_.from) AppendMailboxField("From", {}, senderAddress_, header_);
   // A standard message always has its empty line between header and body.
-  headerEnd_ = "\n";
+  headerEnd_.assign(1, '\n');  // not from a literal: MinGW GCC 12 sees a false overlap there
   // The gateway's copied header ended with its own empty line; an empty
   // line after it is then the body's first line, as the Datula file has it.
   if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) headerEnd_.append("\n");
