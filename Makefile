@@ -8,11 +8,12 @@ build: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGWRIGHT_GUI=ON
 	cmake --build build/release
 
-# logwright-cli.exe (and the core's Windows tests) cross-built with MinGW-w64.
+# logwright.exe, logwright-cli.exe (and the Windows tests) cross-built with
+# MinGW-w64.
 windows: deps
 	cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build build/windows
-	cp build/windows/cli/logwright-cli.exe build/windows/
+	cp build/windows/cli/logwright-cli.exe build/windows/app/win32/logwright.exe build/windows/
 
 # Converts the bundled sample in a scratch folder and shows what happened.
 run: build

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n libgl-dev python3 clang libclang-rt-14-dev
-          g++-mingw-w64-x86-64-posix googletest wine wine64 locales notmuch)
+          g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales notmuch
+          xvfb openbox xdotool x11-apps imagemagick fonts-ipafont wixl)
 if [ "${1:-}" = "--bench" ]; then
   packages+=(nkf time)
 fi
