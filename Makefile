@@ -8,8 +8,8 @@ build: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGWRIGHT_GUI=ON
 	cmake --build build/release
 
-# logwright.exe, logwright-cli.exe (and the Windows tests) cross-built with
-# MinGW-w64.
+# logwright.exe, logwright-cli.exe, their installer (MSI) and the Windows
+# tests, cross-built with MinGW-w64.
 windows: deps
 	cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build build/windows

@@ -50,6 +50,7 @@ trap 'wineserver -k 2>/dev/null || true; stop_wine_display' EXIT
 ctest --test-dir "$dir" --output-on-failure
 python3 tests/windows/wine_e2e_test.py "$linux_build/cli/logwright-cli" "$dir/cli/logwright-cli.exe" .
 python3 tests/windows/wine_window_test.py "$dir/logwright.exe" .
+python3 tests/windows/wine_installer_test.py "$dir"/logwright-*.msi
 
 end=$(date +%s)
 echo "Windows part: $((end - start)) s in all ($((booted - start)) s build and fresh prefix, $((end - booted)) s tests under Wine)"

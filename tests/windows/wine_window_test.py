@@ -115,7 +115,10 @@ with tempfile.TemporaryDirectory(prefix="logwright-window-") as scratch_name:
             xdotool("windowactivate", "--sync", main)
             check(xdnd_drop.drop(int(main), dropped.as_uri()), "the window takes the drop")
             check(wait_for(lambda: (scratch / "dropped.txt").exists()), "a dropped log is converted at once")
-            xdotool("key", "--window", main, "alt+c")
+            # Keys go to the active window: one sent to a window directly
+            # leaves Alt held down in Wine's view of the keyboard.
+            xdotool("windowactivate", "--sync", main)
+            xdotool("key", "alt+c")
             check(wait_for(lambda: program.poll() is not None), "Alt+C ends the program")
     finally:
         if program.poll() is None:
