@@ -3,12 +3,15 @@
 imports one generated 256 MB session log as an mbox file (UTF-8, encoded
 headers, quoted From lines) and as Datula's import file, in alternating runs.
 Prints the medians of both side by side (wall, CPU, peak resident memory from
-/usr/bin/time), the ratio of the wall medians (target: mbox at most 1.5 times
-Datula) and the peak memory (target: under 32 MB).
+/usr/bin/time), the ratio of the wall medians (target: mbox at most 1.3 times
+Datula) and the peak memory (target: under 32 MB). Then the same for a script
+that imports the bundled 2.5 KB sample log 40 times in a row: there the start
+of each call is what counts (target: mbox at most 1.3 times Datula).
 
 usage: mbox_import_bench.py LOGWRIGHT_CLI [--size BYTES] [--runs N] [--data DIR] [--keep]"""
 import argparse
 import os
+import shlex
 import shutil
 import sys
 import time
@@ -17,8 +20,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import log_generate  # noqa: E402
 from bench_timing import count_lines_starting, measure, median, table  # noqa: E402
 
-TARGET_RATIO = 1.5
+TARGET_RATIO = 1.3
 PEAK_LIMIT_MB = 32
+SMALL_CALLS = 40
 
 
 def main():
@@ -90,6 +94,45 @@ def main():
     print("  mbox / Datula CPU ratio: %.2f" % (cpu["mbox import"] / max(cpu["Datula import"], 1e-9)))
     peak = max(r.peak_kb for runs in rows.values() for r in runs) / 1024
     print("  peak RSS: %.1f MB (target < %d MB) %s" % (peak, PEAK_LIMIT_MB, "met" if peak < PEAK_LIMIT_MB else "MISSED"))
+    small_sample(args.cli, args.runs, os.path.join(here, "data", "mbox-small"))
+
+
+def small_sample(cli, runs, data):
+    """Many calls on a small log, as a script converting a folder of them
+    makes: one measured process is a shell running the 40 calls."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    sample = os.path.join(here, "..", "samples", "session.log")
+    os.makedirs(data, exist_ok=True)
+    log = os.path.join(data, "sample.log")
+    shutil.copyfile(sample, log)
+    formats = {"Datula import": ("Datula", ".txt"), "mbox import": ("mbox", ".mbox")}
+    rows = {name: [] for name in formats}
+    try:
+        for run in range(runs):
+            names = list(formats) if run % 2 == 0 else list(reversed(formats))
+            for name in names:
+                fmt, ext = formats[name]
+                call = " ".join(shlex.quote(a) for a in [
+                    cli, "--registry", os.path.join(data, "registry.reg"), "--ini", os.path.join(data, "none.ini"),
+                    "--set", "MyID=GHB01234", "--set", "ImportFormat=" + fmt, "--set", "ImpExt=" + ext, log])
+                output = os.path.splitext(log)[0] + ext
+                script = "rm -rf %s; for i in $(seq %d); do %s >/dev/null || exit 1; done" % (
+                    shlex.quote(output), SMALL_CALLS, call)
+                done = measure(["sh", "-c", script], data)
+                if done.status != 0:
+                    sys.exit("%s of the sample failed" % name)
+                rows[name].append(done)
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+    kb = os.path.getsize(sample) / 1e3
+    table("%d imports of the %.1f KB sample log, one shell running them; median of %d alternating runs"
+          % (SMALL_CALLS, kb, runs), rows, "Datula import", kb * SMALL_CALLS / 1e3)
+    wall = {name: median([r.wall for r in runs]) for name, runs in rows.items()}
+    ratio = wall["mbox import"] / wall["Datula import"]
+    print("  per call: Datula %.1f ms, mbox %.1f ms" % (wall["Datula import"] * 1e3 / SMALL_CALLS,
+                                                        wall["mbox import"] * 1e3 / SMALL_CALLS))
+    print("  mbox / Datula wall ratio: %.2f (target <= %.2f) %s"
+          % (ratio, TARGET_RATIO, "met" if ratio <= TARGET_RATIO else "MISSED"))
 
 
 if __name__ == "__main__":

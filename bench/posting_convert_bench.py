@@ -5,7 +5,8 @@ ISO-2022-JP) body, and `iconv -f CODE -t CP932` and `nkf -s` convert the same
 body from its own file into a file beside it. Every figure is for the whole
 process, as a user would run it. Prints, as medians of alternating runs, wall
 time, CPU seconds and peak memory of each, and how many times faster the
-posting is (targets: at least 2.5 times iconv, 15 times nkf -s). The upload
+posting is (targets: at least 2.5 times iconv, 15 times nkf -s; peak memory
+under 32 MB at any body size). The upload
 file's body is compared with iconv's output first, so the figures are for a
 correct conversion.
 
@@ -20,6 +21,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_timing import instructions, measure, median, table  # noqa: E402
 
 TARGETS = {"iconv": 2.5, "nkf -s": 15.0}
+# The body streams through a fixed buffer: memory does not follow its size.
+PEAK_LIMIT_MB = 32
 HEADER = b"From: bench@example\r\nSubject: bench\r\n\r\n"
 TRAILER = b"END"  # the last three bytes of a stored message are not its text
 REPLY = "<Nifty.fbench.1.2@niftyserve.or.jp>"  # a reply: no question asked
@@ -194,6 +197,9 @@ def main():
             print("  posting is %5.1fx %s wall, %5.1fx CPU (target >= %.1fx) %s"
                   % (theirs / ours, name, theirs_cpu / max(ours_cpu, 1e-9), target,
                      "met" if theirs / ours >= target else "MISSED"))
+        peak = max(r.peak_kb for r in rows["logwright-cli posting"]) / 1024
+        print("  posting peak RSS: %.1f MB (target < %d MB at any body size) %s"
+              % (peak, PEAK_LIMIT_MB, "met" if peak < PEAK_LIMIT_MB else "MISSED"))
         if all(v is not None for v in counted.values()):
             print("  instructions per body byte: " +
                   ", ".join("%s %.2f" % (name, count / size) for name, count in counted.items()))

@@ -27,8 +27,6 @@ namespace {
 
 using Byte = unsigned char;
 
-enum class Code { Jis, Euc, Sjis };
-
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
 std::uint64_t Load8(const Byte* p) {
@@ -38,47 +36,6 @@ std::uint64_t Load8(const Byte* p) {
 }
 
 bool EndsDetectionLine(Byte b) { return b == 0x0D || b == 0x0A || b == 0x1A; }
-
-Code DetectLine(const Byte* s, std::size_t n) {
-  bool sawSs2 = false;
-  int ss2State = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    Byte b = s[i];
-    if (b < 0x80) continue;
-    if (b <= 0x9F && b != 0x8E) return Code::Sjis;
-    if (ss2State == 1) ss2State = (b >= 0xA1 && b <= 0xDF) ? 2 : 0;
-    if (b == 0x8E) {
-      ss2State = 1;
-      sawSs2 = true;
-    }
-  }
-  // Read as characters, a line that ends on a lone high byte cannot be EUC.
-  for (std::size_t i = 0; i < n;) {
-    if (s[i] >= 0x80) {
-      if (i + 1 == n) return Code::Sjis;
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  if (sawSs2 && ss2State == 0) return Code::Sjis;
-  return Code::Euc;
-}
-
-// The first line that carries a byte of 0x80 or above decides; a text without
-// one is 7-bit and therefore JIS. Mail bodies often start with an empty or
-// ASCII line, which says nothing about the code of what follows.
-Code Detect(const Byte* s, std::size_t n) {
-  std::size_t i = 0;
-  while (i + 8 <= n && (Load8(s + i) & kHighBits) == 0) i += 8;
-  while (i < n && s[i] < 0x80) ++i;
-  if (i == n) return Code::Jis;
-  std::size_t start = i;
-  while (start > 0 && !EndsDetectionLine(s[start - 1])) --start;
-  std::size_t end = i;
-  while (end < n && !EndsDetectionLine(s[end])) ++end;
-  return DetectLine(s + start, end - start);
-}
 
 // JIS X 0208 row/cell arithmetic. Neither loop range-checks the second
 // byte, so this must give a pair for any j2; C++'s truncating division and
@@ -323,6 +280,76 @@ void ConvertEucRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n) {
 
 }  // namespace
 
+// Mail bodies often start with an empty or ASCII line, which says nothing
+// about the code of what follows: the bytes before the first high byte are
+// skipped, eight at a time. That byte's line decides, read from the byte on
+// (the ASCII before it neither pairs nor shifts): a byte of 0x80..0x9F other
+// than SS2 is Shift_JIS; so is a line that, read as EUC pairs, ends on a
+// lone first byte, or whose last SS2 is not followed by a katakana byte;
+// anything else is EUC.
+bool JapaneseCodeDetector::Feed(std::string_view bytes) {
+  if (stage_ == Stage::Decided) return true;
+  // The text ends at its first 0x00, as it does for the conversion.
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos) {
+    Feed(bytes.substr(0, nul));
+    code_ = Result();
+    stage_ = Stage::Decided;
+    return true;
+  }
+  const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  if (stage_ == Stage::BeforeHighByte) {
+    while (end - p >= 8 && (Load8(p) & kHighBits) == 0) p += 8;
+    while (p < end && *p < 0x80) ++p;
+    if (p == end) return false;
+    stage_ = Stage::InDecidingLine;
+  }
+  for (; p < end && stage_ == Stage::InDecidingLine; ++p) {
+    const Byte b = *p;
+    if (EndsDetectionLine(b)) {
+      EndDecidingLine();
+      break;
+    }
+    if (awaitingSecond_) {
+      awaitingSecond_ = false;
+    } else if (b >= 0x80) {
+      awaitingSecond_ = true;
+    }
+    if (b < 0x80) continue;
+    if (b <= 0x9F && b != 0x8E) {
+      code_ = JapaneseCode::Sjis;
+      stage_ = Stage::Decided;
+      break;
+    }
+    if (ss2State_ == 1) ss2State_ = (b >= 0xA1 && b <= 0xDF) ? 2 : 0;
+    if (b == 0x8E) {
+      ss2State_ = 1;
+      sawSs2_ = true;
+    }
+  }
+  return stage_ == Stage::Decided;
+}
+
+void JapaneseCodeDetector::EndDecidingLine() {
+  code_ = awaitingSecond_ || (sawSs2_ && ss2State_ == 0) ? JapaneseCode::Sjis : JapaneseCode::Euc;
+  stage_ = Stage::Decided;
+}
+
+JapaneseCode JapaneseCodeDetector::Result() const {
+  switch (stage_) {
+    case Stage::BeforeHighByte: return JapaneseCode::Jis;
+    case Stage::InDecidingLine: {
+      // The text ends the line.
+      JapaneseCodeDetector ended = *this;
+      ended.EndDecidingLine();
+      return ended.code_;
+    }
+    case Stage::Decided: break;
+  }
+  return code_;
+}
+
 std::string TAutoSjisConv::Convert(std::string_view text) {
   std::string result(text.substr(0, std::min(text.size(), text.find('\0'))));
   result.resize(ConvertInPlace(result.data(), result.size()));
@@ -330,18 +357,39 @@ std::string TAutoSjisConv::Convert(std::string_view text) {
 }
 
 std::size_t TAutoSjisConv::ConvertInPlace(char* chars, std::size_t size) {
+  JapaneseCodeDetector detector;
+  detector.Feed({chars, size});
+  Begin(detector.Result());
+  return ConvertPiece(chars, size, true).length;
+}
+
+void TAutoSjisConv::Begin(JapaneseCode code) {
   // A mode left on by an earlier text (a body that never shifted back to
   // ASCII) would otherwise turn the next, unrelated text into kanji.
+  code_ = code;
   kanjiMode_ = false;
   kanaMode_ = false;
+}
 
+TAutoSjisConv::Piece TAutoSjisConv::ConvertPiece(char* chars, std::size_t size, bool last) {
+  Piece piece;
   std::size_t n = size;
-  if (const void* nul = std::memchr(chars, 0, n)) n = static_cast<std::size_t>(static_cast<const char*>(nul) - chars);
-  if (n == 0) return 0;
+  if (const void* nul = std::memchr(chars, 0, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(nul) - chars);
+    last = true;
+    piece.ended = true;
+  }
+  if (code_ == JapaneseCode::Sjis) {
+    piece.length = piece.consumed = n;
+    return piece;
+  }
+  const std::size_t limit = last ? n : n - std::min<std::size_t>(n, 2);
   Byte* const text = reinterpret_cast<Byte*>(chars);
-  const Code code = Detect(text, n);
-  if (code == Code::Sjis) return n;
-  return code == Code::Jis ? ConvertJis(text, n) : ConvertEuc(text, n);
+  std::size_t r = 0;
+  piece.length = code_ == JapaneseCode::Jis ? ConvertJis(text, n, limit, r) : ConvertEuc(text, n, limit, r);
+  piece.consumed = r;
+  if (r < limit) piece.ended = true;
+  return piece;
 }
 
 bool TAutoSjisConv::TakeJisEscape(Byte c1, Byte c2) {
@@ -360,15 +408,15 @@ bool TAutoSjisConv::TakeJisEscape(Byte c1, Byte c2) {
   return true;
 }
 
-std::size_t TAutoSjisConv::ConvertJis(Byte* text, std::size_t n) {
+std::size_t TAutoSjisConv::ConvertJis(Byte* text, std::size_t n, std::size_t limit, std::size_t& r) {
   const Byte* const in = text;
   Byte* const out = text;
   // Detection takes a text as JIS only when none of its bytes has bit 7
   // set, so clearing bit 7 (of the byte examined, and of the two after an
   // ESC) can never change a byte here, and no 0x80 can turn into a 0x00.
-  std::size_t r = 0;
+  r = 0;
   std::size_t w = 0;
-  while (r < n) {
+  while (r < limit) {
     // ISO-2022-JP text alternates between ASCII and kanji runs joined by
     // ESC $ B and ESC ( B; those two are taken here without the full step.
     if (!kanjiMode_ && !kanaMode_) {
@@ -386,7 +434,7 @@ std::size_t TAutoSjisConv::ConvertJis(Byte* text, std::size_t n) {
         continue;
       }
     }
-    if (r == n) break;
+    if (r >= limit) break;
 
     Byte b = in[r];
     if (b == 0x0E || b == 0x0F) {
@@ -422,15 +470,15 @@ std::size_t TAutoSjisConv::ConvertJis(Byte* text, std::size_t n) {
   return w;
 }
 
-std::size_t TAutoSjisConv::ConvertEuc(Byte* text, std::size_t n) {
+std::size_t TAutoSjisConv::ConvertEuc(Byte* text, std::size_t n, std::size_t limit, std::size_t& r) {
   const Byte* const in = text;
   Byte* const out = text;
-  std::size_t r = 0;
+  r = 0;
   std::size_t w = 0;
-  while (r < n) {
+  while (r < limit) {
     if (!kanaMode_) {
       ConvertEucRun(text, r, w, n);
-      if (r == n) break;
+      if (r >= limit) break;
     }
 
     Byte b = in[r];

@@ -15,13 +15,12 @@ std::string Utf8ToSjis(std::string_view utf8);
 
 // Code page 932 to UTF-8 for text that streams by line after line (a whole
 // log's bodies). Gives exactly what SjisToUtf8 gives, but asks the system's
-// codec only once per character code: its answers are kept in a table filled
-// when the first decoder is made, so a line costs a table look-up per
-// character instead of a call into the codec.
+// codec only once per character code, the first time the program meets it:
+// its answers are kept in a table shared by every decoder, so a line costs a
+// table look-up per character instead of a call into the codec, and a run
+// pays only for the characters its text holds. Safe to use from any thread.
 class Cp932Decoder {
  public:
-  Cp932Decoder();
-
   // Appends the UTF-8 form of `sjis` to `out`.
   void Append(std::string_view sjis, std::string& out) const;
 
@@ -31,11 +30,6 @@ class Cp932Decoder {
   // Writes the UTF-8 form of `sjis` at `dst`, which has MaxDecodedSize
   // bytes of room; returns the end of what it wrote.
   char* Decode(std::string_view sjis, char* dst) const;
-
- private:
-  // The codec's answer for every byte and every double-byte code.
-  struct Tables;
-  const Tables* tables_;
 };
 
 }  // namespace lw

@@ -1,6 +1,6 @@
+#include <atomic>
 #include <bit>
 #include <cstring>
-#include <vector>
 
 #include "encoding/sjis_text.h"
 #include "platform/code_page.h"
@@ -21,48 +21,61 @@ std::uint32_t Pack(std::string_view utf8) {
   return packed;
 }
 
-// The system codec's answer for a complete code, packed; 0 when it does not
-// take exactly these bytes as one character.
+// A table entry: 0 while the codec was not asked yet, kNoCharacter when it
+// does not take the bytes as one character, else the packed code.
+constexpr std::uint32_t kUnknown = 0;
+constexpr std::uint32_t kNoCharacter = 1;
+
+// The system codec's answer for a complete code, packed.
 std::uint32_t AskCodec(std::string_view code) {
   const std::string utf8 = SjisToUtf8(code);
-  if (utf8.empty() || utf8.size() > 3 || utf8.find(kReplacementUtf8) != std::string::npos) return 0;
+  if (utf8.empty() || utf8.size() > 3 || utf8.find(kReplacementUtf8) != std::string::npos) return kNoCharacter;
   // One character: its first byte says how long it is.
   const auto first = static_cast<unsigned char>(utf8[0]);
   const std::size_t length = first < 0x80 ? 1 : first < 0xE0 ? 2 : 3;
-  return length == utf8.size() ? Pack(utf8) : 0;
+  return length == utf8.size() ? Pack(utf8) : kNoCharacter;
+}
+
+// The codec's answers, asked for a code the first time it is met: a log
+// holds a few thousand different characters at most, so a run pays for those
+// and a short run does not pay for all 65,536 codes at its start. Threads may
+// meet a code at once; both then store the same answer.
+struct Tables {
+  std::atomic<std::uint32_t> single[256];
+  // Indexed by (lead << 8) | trail; used for the lead bytes only.
+  std::atomic<std::uint32_t> pair[1 << 16];
+};
+
+// Static storage starts as zeros, that is every entry unknown: nothing is
+// done at start-up.
+Tables g_tables;
+
+std::uint32_t Lookup(std::atomic<std::uint32_t>& entry, std::string_view code) {
+  std::uint32_t packed = entry.load(std::memory_order_relaxed);
+  if (packed == kUnknown) {
+    packed = AskCodec(code);
+    entry.store(packed, std::memory_order_relaxed);
+  }
+  return packed;
+}
+
+// Bytes below 0x80 are ASCII in code page 932 (the tests hold every
+// platform's codec to it), so runs of them are copied as they stand, eight
+// at a time where they can be.
+const unsigned char* CopyAscii(const unsigned char* p, const unsigned char* end, char*& dst) {
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    std::memcpy(dst, &word, 8);
+    p += 8;
+    dst += 8;
+  }
+  while (p < end && *p < 0x80) *dst++ = static_cast<char>(*p++);
+  return p;
 }
 
 }  // namespace
-
-struct Cp932Decoder::Tables {
-  std::uint32_t single[256] = {};
-  // Indexed by (lead << 8) | trail; filled for the lead bytes only.
-  std::vector<std::uint32_t> pair = std::vector<std::uint32_t>(1 << 16, 0);
-  // The codec takes every ASCII byte for itself (so ASCII is copied as is).
-  bool asciiUnchanged = true;
-
-  Tables() {
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      const char code = static_cast<char>(byte);
-      single[byte] = AskCodec(std::string_view(&code, 1));
-      if (byte < 0x80 && single[byte] != Pack(std::string_view(&code, 1))) asciiUnchanged = false;
-    }
-    for (unsigned lead = 0; lead < 256; ++lead) {
-      if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
-      for (unsigned trail = 0; trail < 256; ++trail) {
-        const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        pair[(lead << 8) | trail] = AskCodec(std::string_view(code, 2));
-      }
-    }
-  }
-};
-
-// The codec's answers do not change while the program runs: asked once, on
-// the first decoder's making, and shared by every decoder after it.
-Cp932Decoder::Cp932Decoder() {
-  static const Tables tables;
-  tables_ = &tables;
-}
 
 void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
   const std::size_t start = out.size();
@@ -74,21 +87,24 @@ void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
 char* Cp932Decoder::Decode(std::string_view sjis, char* dst) const {
   const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
   const auto* end = p + sjis.size();
-  const bool asciiUnchanged = tables_->asciiUnchanged;
   while (p < end) {
-    if (*p < 0x80 && asciiUnchanged) {
-      *dst++ = static_cast<char>(*p++);
+    if (*p < 0x80) {
+      p = CopyAscii(p, end, dst);
       continue;
     }
-    std::uint32_t packed = 0;
-    if (IsLeadByte(*p) && p + 1 < end && (packed = tables_->pair[(static_cast<unsigned>(*p) << 8) | p[1]]) != 0) {
+    std::uint32_t packed = kNoCharacter;
+    if (IsLeadByte(*p) && p + 1 < end) {
+      const unsigned index = (static_cast<unsigned>(*p) << 8) | p[1];
+      packed = Lookup(g_tables.pair[index], std::string_view(reinterpret_cast<const char*>(p), 2));
+    }
+    if (packed != kNoCharacter) {
       p += 2;
     } else {
       // As the codec does it: a byte that starts no character is replaced,
       // and the reading goes on with the byte after it.
-      packed = tables_->single[*p];
+      packed = Lookup(g_tables.single[*p], std::string_view(reinterpret_cast<const char*>(p), 1));
       ++p;
-      if (packed == 0) packed = Pack(kReplacementUtf8);
+      if (packed == kNoCharacter) packed = Pack(kReplacementUtf8);
     }
     // The code goes out as a whole word of four bytes (hence the byte of
     // room more); only its own bytes count.

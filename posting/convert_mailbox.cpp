@@ -18,6 +18,8 @@
 #include "posting/convert_mailbox.h"
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,12 +31,16 @@
 #include "platform/output_file.h"
 #include "platform/path_rules.h"
 #include "posting/mailbox_index.h"
+#include "posting/stored_body.h"
 #include "posting/upload_block.h"
 #include "run/errors.h"
 
 namespace lw {
 
 namespace {
+
+// What a mailbox message's body is read and converted through.
+constexpr std::size_t kBodyBuffer = 1 << 20;
 
 void ReportNotPosted(StatusList& status, std::string_view subject) {
   status.AddStatusLine(SubjectStatusLine(sjis::kStatusConverting, subject));
@@ -48,22 +54,29 @@ bool ConvertEntry(ConversionContext& context, const UploadSink& upload, const Fi
   std::string subject = context.sjisConv.Convert(DecodeMimeHeader(entry.subject));
   std::string_view replyTarget = ReplyTarget(entry.replyField);
 
-  // One positioned read of the entry's size, never more than the file holds,
-  // into a buffer in which the body is then converted where it lies and from
-  // which it is written: no copy of a large body is made on the way. The
-  // buffer lives only until the block has been written.
-  const StoredRange range = LocateStoredMessage(entry.block, entry.size, mailboxSize);
-  const auto stored = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(range.count));
-  const std::size_t got = ReadAt(mailbox, range.offset, stored.get(), static_cast<std::size_t>(range.count));
-  const std::optional<std::string_view> storedBody = StoredBody(StoredText({stored.get(), got}));
-  if (!storedBody) {
+  // The body is found and converted a buffer at a time, so that a message of
+  // any size costs this buffer and no more.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBodyBuffer);
+  const std::span<char> room(buffer.get(), kBodyBuffer);
+  const std::optional<StoredRange> body =
+      FindStoredBody(mailbox, LocateStoredMessage(entry.block, entry.size, mailboxSize), room);
+  if (!body) {
     ReportNotPosted(context.status, subject);
     ++context.undecided.unreadable;
     return false;
   }
-  char* const body = stored.get() + (storedBody->data() - stored.get());
-  const std::size_t length = context.sjisConv.ConvertInPlace(body, storedBody->size());
-  if (WriteUploadBlock(upload, subject, {body, length}, replyTarget) == BlockOutcome::Unanswered) {
+  if (!replyTarget.empty()) {
+    WriteReplyBlock(upload, subject, replyTarget, [&](OutputFile& file) {
+      WriteStoredBody(mailbox, *body, context.sjisConv, room, file);
+    });
+    return true;
+  }
+  // A new message is shown to the user, body and all, before anything is
+  // written: its body is held, converted where it lies.
+  const auto text = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(body->count));
+  const std::size_t got = ReadAt(mailbox, body->offset, text.get(), static_cast<std::size_t>(body->count));
+  const std::size_t length = context.sjisConv.ConvertInPlace(text.get(), got);
+  if (WriteUploadBlock(upload, subject, {text.get(), length}, replyTarget) == BlockOutcome::Unanswered) {
     ++context.undecided.unanswered;
     return false;
   }

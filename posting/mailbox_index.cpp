@@ -13,8 +13,6 @@ namespace lw {
 namespace {
 
 constexpr std::uint64_t kBlockSize = 512;
-// Of the bytes an entry's size covers, the last ones are not the message's.
-constexpr std::size_t kStoredTrailer = 3;
 
 long long NumberOrZero(std::string_view field) { return ParseDecimal(field).value_or(0); }
 
@@ -94,19 +92,6 @@ StoredRange LocateStoredMessage(long long block, long long size, std::uint64_t m
   if (range.offset >= mailboxSize) return range;
   range.count = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), mailboxSize - range.offset);
   return range;
-}
-
-std::string_view StoredText(std::string_view bytesRead) {
-  if (bytesRead.size() <= kStoredTrailer) return {};
-  std::string_view text = bytesRead.substr(0, bytesRead.size() - kStoredTrailer);
-  std::size_t zero = text.find('\0');
-  return zero == std::string_view::npos ? text : text.substr(0, zero);
-}
-
-std::optional<std::string_view> StoredBody(std::string_view text) {
-  std::size_t end = text.find("\r\n\r\n");
-  if (end == std::string_view::npos) return std::nullopt;
-  return text.substr(end + 4);
 }
 
 void DecidedEntries::Add(std::size_t lineNumber, std::string_view line) {

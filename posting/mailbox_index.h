@@ -66,15 +66,6 @@ struct StoredRange {
 };
 StoredRange LocateStoredMessage(long long block, long long size, std::uint64_t mailboxSize);
 
-// The message's text: the bytes read less the last three (which are not part
-// of it), ending earlier at the first zero byte.
-std::string_view StoredText(std::string_view bytesRead);
-
-// The body: what follows the first CR LF CR LF of the text. Nothing when the
-// text holds none: its header never ended, so the stored message is not
-// whole (this also covers an entry of which nothing could be read).
-std::optional<std::string_view> StoredBody(std::string_view text);
-
 // The waiting entries that a conversion pass settled (posted, or cancelled
 // by the user), each by its line number in the index and the line's bytes as
 // they were read. Entries left waiting (no answer, a stored message not yet

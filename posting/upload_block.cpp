@@ -1,5 +1,6 @@
 #include "posting/upload_block.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,11 +13,12 @@ namespace lw {
 namespace {
 
 // Walks the template once, handing each piece of the block to `emit` in
-// order. The values are emitted whole and never looked at again, so a "%" in
-// a subject or body cannot be taken for a placeholder.
-template <typename Emit>
-void ExpandInto(std::string_view format, std::string_view header, std::string_view subject,
-                std::string_view body, Emit&& emit) {
+// order, and calling `emitBody` where the body goes. The values are emitted
+// whole and never looked at again, so a "%" in a subject or body cannot be
+// taken for a placeholder.
+template <typename Emit, typename EmitBody>
+void ExpandInto(std::string_view format, std::string_view header, std::string_view subject, EmitBody&& emitBody,
+                Emit&& emit) {
   std::size_t at = 0;
   for (;;) {
     // "%" (0x25) is below every Shift_JIS trail byte, so a plain byte search
@@ -43,7 +45,7 @@ void ExpandInto(std::string_view format, std::string_view header, std::string_vi
     } else if (EqualsIgnoreAsciiCase(name, "Subject")) {
       emit(subject);
     } else if (EqualsIgnoreAsciiCase(name, "Body")) {
-      emit(body);
+      emitBody();
     } else {
       // An unknown name is kept as plain text, so a typo in the template
       // shows up in the upload file instead of vanishing.
@@ -67,7 +69,8 @@ std::string ExpandPostFormat(std::string_view format, std::string_view header, s
                              std::string_view body) {
   std::string block;
   block.reserve(format.size() + header.size() + subject.size() + body.size());
-  ExpandInto(format, header, subject, body, [&block](std::string_view piece) { block.append(piece); });
+  const auto append = [&block](std::string_view piece) { block.append(piece); };
+  ExpandInto(format, header, subject, [&] { append(body); }, append);
   return block;
 }
 
@@ -101,6 +104,27 @@ std::string NewMessageHeader(NewMessagePrompt& prompt, std::string_view subject,
   return AsciiUpper(answer->forum + "," + answer->room);
 }
 
+namespace {
+
+// The block's status lines and header; its body is written by `writeBody`.
+BlockOutcome WriteBlock(const UploadSink& upload, std::string_view subject, std::string_view replyTarget,
+                        const std::string& header, const std::function<void(OutputFile&)>& writeBody) {
+  if (header.empty()) {
+    upload.status.AddStatusLine(SubjectStatusLine(sjis::kStatusCancelled, subject));
+    const bool undecided = replyTarget.empty() && upload.newMessagePrompt.AnswersExhausted();
+    return undecided ? BlockOutcome::Unanswered : BlockOutcome::Cancelled;
+  }
+  upload.file.MarkBoundary();
+  ExpandInto(
+      upload.postFormat, header, subject, [&upload, &writeBody] { writeBody(upload.file); },
+      [&upload](std::string_view piece) {
+        if (!piece.empty()) upload.file.Write(piece);
+      });
+  return BlockOutcome::Written;
+}
+
+}  // namespace
+
 BlockOutcome WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::string_view body,
                               std::string_view replyTarget) {
   upload.status.AddStatusLine(SubjectStatusLine(sjis::kStatusConverting, subject));
@@ -108,18 +132,17 @@ BlockOutcome WriteUploadBlock(const UploadSink& upload, std::string_view subject
   // target turns out not to be one of the service's messages.
   const std::string header = replyTarget.empty() ? NewMessageHeader(upload.newMessagePrompt, subject, body)
                                                  : ReplyHeader(replyTarget);
-  if (header.empty()) {
-    upload.status.AddStatusLine(SubjectStatusLine(sjis::kStatusCancelled, subject));
-    const bool undecided = replyTarget.empty() && upload.newMessagePrompt.AnswersExhausted();
-    return undecided ? BlockOutcome::Unanswered : BlockOutcome::Cancelled;
-  }
-  upload.file.MarkBoundary();
-  // Straight into the writer's buffer: a mailbox message can be large, and
-  // there is no need for a second copy of its body.
-  ExpandInto(upload.postFormat, header, subject, body, [&upload](std::string_view piece) {
-    if (!piece.empty()) upload.file.Write(piece);
+  // Straight into the writer's buffer: a message can be large, and there is
+  // no need for a second copy of its body.
+  return WriteBlock(upload, subject, replyTarget, header, [body](OutputFile& file) {
+    if (!body.empty()) file.Write(body);
   });
-  return BlockOutcome::Written;
+}
+
+BlockOutcome WriteReplyBlock(const UploadSink& upload, std::string_view subject, std::string_view replyTarget,
+                             const std::function<void(OutputFile&)>& writeBody) {
+  upload.status.AddStatusLine(SubjectStatusLine(sjis::kStatusConverting, subject));
+  return WriteBlock(upload, subject, replyTarget, ReplyHeader(replyTarget), writeBody);
 }
 
 }  // namespace lw

@@ -4,6 +4,7 @@
 // OutputFile(OutputFileName, OpenMode::Append) and pass it here.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,11 @@ enum class BlockOutcome {
 // fails inside a block leaves the file ending after the previous one.
 BlockOutcome WriteUploadBlock(const UploadSink& upload, std::string_view subject, std::string_view body,
                               std::string_view replyTarget);
+
+// The same for a reply (a non-empty `replyTarget`: nobody is asked) whose
+// body is too large to hold: `writeBody` writes it into the upload file where
+// the template places it.
+BlockOutcome WriteReplyBlock(const UploadSink& upload, std::string_view subject, std::string_view replyTarget,
+                             const std::function<void(OutputFile&)>& writeBody);
 
 }  // namespace lw

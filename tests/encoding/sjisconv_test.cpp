@@ -149,6 +149,35 @@ TEST(ConvertArithmetic, EveryPairFollowsTheFormula) {
 // The one-pass converter against the in-place model on random texts made of
 // the bytes that steer it.
 
+// The text as a large body is converted: the code decided over pieces, then
+// converted piece by piece, each piece cut at a random length and led by
+// what the one before did not consume.
+std::string ConvertInPieces(const std::string& text, std::mt19937& rng) {
+  const auto cut = [&rng](std::size_t left) { return std::min<std::size_t>(left, rng() % 9); };
+  JapaneseCodeDetector detector;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t n = cut(text.size() - at);
+    if (detector.Feed(std::string_view(text).substr(at, n))) break;
+    at += n;
+  }
+  TAutoSjisConv conv;
+  conv.Begin(detector.Result());
+  std::string result;
+  std::string pending;
+  for (std::size_t at = 0;;) {
+    const std::size_t n = cut(text.size() - at);
+    pending.append(text, at, n);
+    at += n;
+    const bool last = at == text.size();
+    const TAutoSjisConv::Piece piece = conv.ConvertPiece(pending.data(), pending.size(), last);
+    result.append(pending, 0, piece.length);
+    EXPECT_LE(pending.size() - piece.consumed, last || piece.ended ? pending.size() : 2u);
+    if (last || piece.ended) break;
+    pending.erase(0, piece.consumed);
+  }
+  return result;
+}
+
 TEST(ConvertModel, AgreesWithTheInPlaceRewriteOnArbitraryBytes) {
   // Bytes that steer the steps, plus a few ordinary ones.
   const std::vector<unsigned char> alphabet = {0x00, 0x0A, 0x0D, 0x1A, 0x0E, 0x0F, 0x1B, 0x1B, 0x1B, 0x24, 0x28,
@@ -173,6 +202,7 @@ TEST(ConvertModel, AgreesWithTheInPlaceRewriteOnArbitraryBytes) {
     std::string actual = conv.Convert(text);
     ASSERT_EQ(Hex(expected), Hex(actual)) << "input " << Hex(text);
     ASSERT_LE(actual.size(), text.size());
+    ASSERT_EQ(Hex(expected), Hex(ConvertInPieces(text, rng))) << "in pieces, input " << Hex(text);
   }
 }
 
@@ -223,7 +253,30 @@ TEST(ConvertModel, AgreesOnLongRunsAndInPlace) {
     std::string buffer = text;
     buffer.resize(conv.ConvertInPlace(buffer.data(), buffer.size()));
     ASSERT_EQ(Hex(expected), Hex(buffer)) << "in place, input " << Hex(text);
+    ASSERT_EQ(Hex(expected), Hex(ConvertInPieces(text, rng))) << "in pieces, input " << Hex(text);
   }
+}
+
+// A body is read ahead only as far as detection needs: an EUC or Shift_JIS
+// text is decided at the end of its first line with a high byte, while a
+// 7-bit text stays open to the end (a later high byte would change it).
+TEST(CodeDetector, DecidesAsSoonAsTheDecidingLineEnds) {
+  JapaneseCodeDetector euc;
+  EXPECT_FALSE(euc.Feed("ascii\r\n\xA4"));
+  EXPECT_FALSE(euc.Feed("\xA2"));
+  EXPECT_TRUE(euc.Feed("\r\n\x82\xA0"));
+  EXPECT_EQ(euc.Result(), JapaneseCode::Euc);
+
+  JapaneseCodeDetector sjis;
+  EXPECT_TRUE(sjis.Feed("\xA4\x82"));
+  EXPECT_EQ(sjis.Result(), JapaneseCode::Sjis);
+
+  JapaneseCodeDetector jis;
+  EXPECT_FALSE(jis.Feed(kKanjiOn + "\x30\x21" + kAsciiOn + "\r\n"));
+  EXPECT_EQ(jis.Result(), JapaneseCode::Jis);
+  // A lone first byte at the text's end, once the text has ended there.
+  EXPECT_FALSE(jis.Feed("\xA4"));
+  EXPECT_EQ(jis.Result(), JapaneseCode::Sjis);
 }
 
 // ---------------------------------------------------------------------------

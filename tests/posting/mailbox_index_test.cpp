@@ -146,23 +146,6 @@ TEST(LocateStoredMessage, ClampsToTheFile) {
   }
 }
 
-TEST(StoredText, DropsTheLastThreeBytesAndEndsAtZero) {
-  EXPECT_EQ(StoredText("H: v\r\n\r\nbody\r\nXYZ"), "H: v\r\n\r\nbody\r\n");
-  EXPECT_EQ(StoredText("H\r\n\r\nab\0cdXYZ"s), "H\r\n\r\nab");
-  EXPECT_EQ(StoredText("abXYZ\0"s), "abX");  // the zero is among the last three
-  EXPECT_EQ(StoredText("XYZ"), "");
-  EXPECT_EQ(StoredText("YZ"), "");
-  EXPECT_EQ(StoredText(""), "");
-}
-
-TEST(StoredBody, AfterTheFirstBlankLine) {
-  EXPECT_EQ(StoredBody("H: v\r\n\r\nline\r\n\r\nmore\r\n"), "line\r\n\r\nmore\r\n");
-  EXPECT_EQ(StoredBody("H: v\r\n\r\n"), "");
-  EXPECT_FALSE(StoredBody("H: v\r\nbody without blank line\r\n"));
-  EXPECT_FALSE(StoredBody("H: v\n\nLF only\n"));
-  EXPECT_FALSE(StoredBody(""));
-}
-
 // Every waiting line of the index as a conversion pass that settled them all
 // would hand them over.
 DecidedEntries AllWaiting(const std::string& index) {
