@@ -1,5 +1,5 @@
 # The two commands of the README, and a few for developers.
-.PHONY: run test build windows deps bench fuzz screenshots clean
+.PHONY: run test build windows deps bench fuzz screenshots screenshots-windows clean
 
 deps:
 	@scripts/install-deps.sh
@@ -32,6 +32,10 @@ bench: deps
 # Every window as a PNG file in build/screenshots/.
 screenshots: build
 	@scripts/screenshots.sh build/release build/screenshots
+
+# Every window of logwright.exe as a PNG file in build/screenshots-windows/.
+screenshots-windows: deps
+	@scripts/screenshots-windows.sh build/windows build/screenshots-windows
 
 fuzz: deps
 	@fuzz/run.sh $${FUZZ_SECONDS:-60}

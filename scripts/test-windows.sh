@@ -17,23 +17,12 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=
 cmake --build "$dir" -j "$(nproc)"
 cp "$dir/cli/logwright-cli.exe" "$dir/app/win32/logwright.exe" "$dir/"
 
-# Wine takes its code page from the locale: the system's ja_JP.UTF-8 when it
-# has one, else one compiled into the build folder.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
-  export LOCPATH="$PWD/$dir/locale"
-  if [ ! -d "$LOCPATH/ja_JP.UTF-8" ]; then
-    mkdir -p "$LOCPATH"
-    localedef -i ja_JP -f UTF-8 "$LOCPATH/ja_JP.UTF-8"
-  fi
-fi
-export LANG=ja_JP.UTF-8
+source scripts/wine-session.sh
+use_japanese_locale "$PWD/$dir/locale"
 export WINEPREFIX="$PWD/$dir/wineprefix" WINEARCH=win64 WINEDEBUG=-all
 
-# The X server comes before the first Wine call (a Wine started without one
-# never shows a window), and a window manager with it: without one, Wine
-# waits 2 s for every window that closes.
-source scripts/wine-display.sh
 start_wine_display
+trap 'wineserver -k 2>/dev/null || true; stop_wine_display' EXIT
 
 rm -rf "$WINEPREFIX"
 # No Mono or Gecko: console programs need neither, and nothing is fetched.
@@ -45,7 +34,6 @@ booted=$(date +%s)
 # open until it lingered out.
 wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-trap 'wineserver -k 2>/dev/null || true; stop_wine_display' EXIT
 
 ctest --test-dir "$dir" --output-on-failure
 python3 tests/windows/wine_e2e_test.py "$linux_build/cli/logwright-cli" "$dir/cli/logwright-cli.exe" .

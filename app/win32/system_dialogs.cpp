@@ -45,7 +45,7 @@ std::optional<std::string> RunOpenDialog(DWORD options, const std::wstring& titl
   }
   DWORD current = 0;
   dialog->GetOptions(&current);
-  dialog->SetOptions(current | options | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  dialog->SetOptions(current | options | FOS_FORCEFILESYSTEM);
   if (!title.empty()) dialog->SetTitle(title.c_str());
   std::vector<std::wstring> texts;
   for (const FileFilter& filter : filters) {
@@ -88,10 +88,11 @@ bool SystemDialogs::AskYesNo(std::string_view text) {
 
 std::optional<std::string> SystemDialogs::ChooseExistingFile(const std::string& initialFolder,
                                                              const std::vector<FileFilter>& filters) {
-  return RunOpenDialog(FOS_FILEMUSTEXIST, L"", initialFolder, filters);
+  return RunOpenDialog(FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST, L"", initialFolder, filters);
 }
 
 std::optional<std::string> SystemDialogs::ChooseFolder(std::string_view title, const std::string& initialFolder) {
+  // A typed folder need not exist: the properties dialog offers to make it.
   return RunOpenDialog(FOS_PICKFOLDERS, FromStored(title), initialFolder, {});
 }
 

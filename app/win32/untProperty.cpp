@@ -7,6 +7,7 @@
 #include "encoding/ascii_text.h"
 #include "platform/code_page.h"
 #include "widgets/win32/form_support.h"
+#include "widgets/win32/resource_ids.h"
 
 namespace lw::win32 {
 
@@ -74,6 +75,7 @@ TfrmProperty::TfrmProperty(HWND owner, const SettingsStore& store, WindowSeam& s
 TfrmProperty::~TfrmProperty() {
   if (form_ != nullptr) DestroyWindow(form_);
   if (font_ != nullptr) DeleteObject(font_);
+  if (browseIcon_ != nullptr) DestroyIcon(browseIcon_);
 }
 
 void TfrmProperty::Build() {
@@ -94,6 +96,14 @@ void TfrmProperty::Build() {
                             kClientWidth - kMargin - 97, buttonTop, 97, 25);
   AddHint(hints_, btnOK, L"設定の変更を有効にします");
   AddHint(hints_, btnCancel, L"設定の変更を取り消します");
+  const int iconSize = Scaled(form_, 16);
+  browseIcon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(LW_ICON_BROWSE),
+                                              IMAGE_ICON, iconSize, iconSize, 0));
+  if (browseIcon_ != nullptr) {
+    for (HWND button : {btnLogBrouse, btnUpBrouse, btnImpBrouse}) {
+      SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(browseIcon_));
+    }
+  }
 
   font_ = CreateFormFont(form_);
   ApplyFont(form_, font_);
@@ -277,7 +287,21 @@ bool TfrmProperty::ShowModal() {
   done_ = false;
   accepted_ = false;
   SendMessageW(form_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(PageControl1), TRUE);
-  RunModal(form_, GetWindow(form_, GW_OWNER), done_);
+  // Ctrl+Tab and Ctrl+Page Down turn to the next page, with Shift or Page Up
+  // to the one before, as in every tabbed dialog of the system.
+  auto pageKeys = [this](const MSG& message) {
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0) return false;
+    int step = 0;
+    if (message.wParam == VK_TAB) step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+    if (message.wParam == VK_NEXT) step = 1;
+    if (message.wParam == VK_PRIOR) step = -1;
+    if (step == 0) return false;
+    const int count = static_cast<int>(pages_.size());
+    ShowPage((page_ + step + count) % count);
+    SendMessageW(form_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(PageControl1), TRUE);
+    return true;
+  };
+  RunModal(form_, GetWindow(form_, GW_OWNER), done_, pageKeys);
   return accepted_;
 }
 

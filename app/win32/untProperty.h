@@ -120,6 +120,7 @@ class TfrmProperty {
   HWND form_ = nullptr;
   HWND hints_ = nullptr;
   HFONT font_ = nullptr;
+  HICON browseIcon_ = nullptr;
   std::array<HWND, 4> pages_{};
   int page_ = 0;
   bool done_ = true;

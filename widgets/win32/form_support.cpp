@@ -148,7 +148,7 @@ void DispatchOne(MSG& message) {
   DispatchMessageW(&message);
 }
 
-void RunModal(HWND form, HWND owner, const bool& done) {
+void RunModal(HWND form, HWND owner, const bool& done, const std::function<bool(const MSG&)>& keys) {
   const bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   ShowWindow(form, SW_SHOW);
@@ -162,6 +162,7 @@ void RunModal(HWND form, HWND owner, const bool& done) {
       quitCode = message.wParam;
       break;
     }
+    if (keys && keys(message)) continue;
     DispatchOne(message);
   }
   // The owner takes input again before the form goes, so the system gives

@@ -8,6 +8,7 @@
 
 #include "platform/windows/windows_api.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,8 +56,9 @@ HWND CreateHints(HWND form);
 // set by one of its handlers. The owner takes no input meanwhile; its
 // enabled state is put back as it was, so a form opened during a run leaves
 // the run's disabled main window disabled. A WM_QUIT that arrives is
-// posted again after the loop.
-void RunModal(HWND form, HWND owner, const bool& done);
+// posted again after the loop. `keys`, when given, sees each message first
+// and returns true for one it has handled (a form's own shortcuts).
+void RunModal(HWND form, HWND owner, const bool& done, const std::function<bool(const MSG&)>& keys = {});
 
 // Gets and dispatches one message the way every loop of the program does:
 // a form's keys go through the dialog manager.
