@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOGWRIGHT_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -100,7 +100,7 @@ constexpr std::array<Byte, 256> kByteClass = MakeByteClasses();
 
 bool InRange(Byte b, Byte lo, Byte hi) { return b >= lo && b <= hi; }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOGWRIGHT_NO_SIMD)
 
 // The vector steps are small and called from the hot loops; they must be
 // inlined there to be worth anything.
@@ -181,7 +181,7 @@ constexpr std::size_t kVec = 16;
 // A run of bytes that are copied as they are.
 void CopyPlainRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n) {
   for (;;) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOGWRIGHT_NO_SIMD)
     while (r + kVec <= n) {
       const Vec v = Load(text + r);
       const unsigned run = LeadingRun(Bits(PlainMask(v)));
@@ -203,7 +203,7 @@ void CopyPlainRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n) {
 // A kanji run of ISO-2022-JP: pairs whose first byte is a JIS row.
 void ConvertJisPairRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n) {
   for (;;) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOGWRIGHT_NO_SIMD)
     while (r + kVec <= n) {
       const Vec v = Load(text + r);
       const unsigned bytes = LeadingRun(Bits(InRangeMask(v, 0x21, 0x7E))) & ~1u;
@@ -229,7 +229,7 @@ void ConvertJisPairRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n
 // step, or with one byte left.
 void ConvertEucRun(Byte* text, std::size_t& r, std::size_t& w, std::size_t n) {
   for (;;) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOGWRIGHT_NO_SIMD)
     while (r + kVec <= n) {
       const Vec v = Load(text + r);
       const unsigned plain = Bits(PlainMask(v));

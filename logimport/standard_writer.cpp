@@ -1,5 +1,7 @@
 #include "logimport/standard_writer.h"
 
+#include <algorithm>
+
 #include "encoding/ascii_text.h"
 #include "logimport/gateway_fields.h"
 #include "logimport/mail_header_text.h"
@@ -85,7 +87,19 @@ void StandardImportWriter::BeginField(std::string_view name) {
 
 void StandardImportWriter::EndField() {
   if (EqualsIgnoreAsciiCase(fieldName_, "Date")) seen_.date = true;
-  AppendUnstructuredField(fieldName_, Utf8(fieldValue_), header_);
+  // Most fields of a message say what the one before said (the room, its
+  // name, the program): a field is encoded and folded again only when its
+  // value changed since that field was last written.
+  auto cached = std::find_if(fields_.begin(), fields_.end(),
+                             [&](const EncodedField& field) { return field.name == fieldName_; });
+  if (cached == fields_.end()) cached = fields_.insert(fields_.end(), EncodedField{fieldName_, {}, {}, false});
+  if (!cached->valid || cached->value != fieldValue_) {
+    cached->value = fieldValue_;
+    cached->text.clear();
+    AppendUnstructuredField(fieldName_, Utf8(fieldValue_), cached->text);
+    cached->valid = true;
+  }
+  header_.append(cached->text);
 }
 
 void StandardImportWriter::Originator(std::string_view authorName, std::string_view fromAddress) {
@@ -154,17 +168,16 @@ void StandardImportWriter::BodyLine(std::string_view line) {
 }
 
 void StandardImportWriter::BodyLines(std::string_view lines) {
-  // Every line ends in CR LF, so the room for the whole run covers each
-  // line's LF and quoting.
+  // Every line ends in CR LF and holds no other CR, so the room for the
+  // whole run covers each line's LF and quoting, and the run is decoded in
+  // one pass that stops only at each line's end.
   if (lines_.size() < BodyLineRoom(lines.size())) lines_.resize(BodyLineRoom(lines.size()));
   char* dst = lines_.data();
   while (!lines.empty()) {
-    const std::size_t lf = lines.find('\n');
-    const std::size_t next = lf == std::string_view::npos ? lines.size() : lf + 1;
-    std::string_view line = lines.substr(0, next);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    dst = BodyLineAt(line, dst);
-    lines.remove_prefix(next);
+    if (quoteFromLines_ && LooksLikeSeparator(lines)) *dst++ = '>';
+    const std::size_t cr = decoder_.DecodeToCr(lines, dst);
+    *dst++ = '\n';
+    lines.remove_prefix(std::min(lines.size(), cr + 2));
   }
   Guarded([&] { body_->Write(std::string_view(lines_.data(), static_cast<std::size_t>(dst - lines_.data()))); });
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "logimport/import_writer.h"
 #include "logimport/message_store.h"
@@ -66,6 +67,14 @@ class StandardImportWriter final : public ImportWriter {
   std::string header_;
   std::string fieldName_;
   std::string fieldValue_;
+  // Each field name's last value (Shift_JIS) and the header text it gave.
+  struct EncodedField {
+    std::string name;
+    std::string value;
+    std::string text;
+    bool valid;
+  };
+  std::vector<EncodedField> fields_;
   // The body lines' UTF-8 form on their way out; only ever grows, to the
   // longest run of lines the log reader hands over at once.
   std::string lines_;

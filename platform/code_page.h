@@ -30,6 +30,10 @@ class Cp932Decoder {
   // Writes the UTF-8 form of `sjis` at `dst`, which has MaxDecodedSize
   // bytes of room; returns the end of what it wrote.
   char* Decode(std::string_view sjis, char* dst) const;
+  // The same up to the first CR of `sjis` (or its end), for text whose lines
+  // end in CR LF: moves `dst` past what it wrote and gives how many bytes of
+  // `sjis` it read, that is where the CR is.
+  std::size_t DecodeToCr(std::string_view sjis, char*& dst) const;
 };
 
 }  // namespace lw

@@ -50,46 +50,54 @@ struct Tables {
 // done at start-up.
 Tables g_tables;
 
-std::uint32_t Lookup(std::atomic<std::uint32_t>& entry, std::string_view code) {
-  std::uint32_t packed = entry.load(std::memory_order_relaxed);
-  if (packed == kUnknown) {
-    packed = AskCodec(code);
-    entry.store(packed, std::memory_order_relaxed);
-  }
+[[gnu::noinline]] std::uint32_t Ask(std::atomic<std::uint32_t>& entry, std::string_view code) {
+  const std::uint32_t packed = AskCodec(code);
+  entry.store(packed, std::memory_order_relaxed);
   return packed;
 }
 
-// Bytes below 0x80 are ASCII in code page 932 (the tests hold every
-// platform's codec to it), so runs of them are copied as they stand, eight
-// at a time where they can be.
-const unsigned char* CopyAscii(const unsigned char* p, const unsigned char* end, char*& dst) {
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if ((word & 0x8080808080808080ull) != 0) break;
-    std::memcpy(dst, &word, 8);
-    p += 8;
-    dst += 8;
+std::uint32_t Lookup(std::atomic<std::uint32_t>& entry, std::string_view code) {
+  const std::uint32_t packed = entry.load(std::memory_order_relaxed);
+  return packed != kUnknown ? packed : Ask(entry, code);
+}
+
+// Up to eight bytes below 0x80 at once: none of them a CR, when `kStopAtCr`.
+template <bool kStopAtCr>
+bool PlainWord(std::uint64_t word) {
+  if ((word & 0x8080808080808080ull) != 0) return false;
+  if constexpr (kStopAtCr) {
+    const std::uint64_t cr = word ^ 0x0D0D0D0D0D0D0D0Dull;
+    if (((cr - 0x0101010101010101ull) & ~cr & 0x8080808080808080ull) != 0) return false;
   }
-  while (p < end && *p < 0x80) *dst++ = static_cast<char>(*p++);
-  return p;
+  return true;
 }
 
-}  // namespace
-
-void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
-  const std::size_t start = out.size();
-  out.resize(start + MaxDecodedSize(sjis.size()));
-  char* end = Decode(sjis, out.data() + start);
-  out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
-char* Cp932Decoder::Decode(std::string_view sjis, char* dst) const {
-  const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
-  const auto* end = p + sjis.size();
+// Decodes from p on, up to the end or (when `kStopAtCr`) the first CR;
+// gives where it stopped. Bytes below 0x80 are ASCII in code page 932 (the
+// tests hold every platform's codec to it), so runs of them are copied as
+// they stand, eight at a time where they can be.
+template <bool kStopAtCr>
+const unsigned char* DecodeRun(const unsigned char* p, const unsigned char* end, char*& out) {
+  // Written through a local: a store of a char could change `out` itself,
+  // as far as the compiler knows, so it would reload it after every byte.
+  char* dst = out;
   while (p < end) {
     if (*p < 0x80) {
-      p = CopyAscii(p, end, dst);
+      while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (!PlainWord<kStopAtCr>(word)) break;
+        std::memcpy(dst, &word, 8);
+        p += 8;
+        dst += 8;
+      }
+      while (p < end && *p < 0x80) {
+        if (kStopAtCr && *p == '\r') {
+          out = dst;
+          return p;
+        }
+        *dst++ = static_cast<char>(*p++);
+      }
       continue;
     }
     std::uint32_t packed = kNoCharacter;
@@ -117,7 +125,28 @@ char* Cp932Decoder::Decode(std::string_view sjis, char* dst) const {
     }
     dst += packed >> 24;
   }
+  out = dst;
+  return p;
+}
+
+const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+}  // namespace
+
+void Cp932Decoder::Append(std::string_view sjis, std::string& out) const {
+  const std::size_t start = out.size();
+  out.resize(start + MaxDecodedSize(sjis.size()));
+  char* end = Decode(sjis, out.data() + start);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* Cp932Decoder::Decode(std::string_view sjis, char* dst) const {
+  DecodeRun<false>(Bytes(sjis), Bytes(sjis) + sjis.size(), dst);
   return dst;
+}
+
+std::size_t Cp932Decoder::DecodeToCr(std::string_view sjis, char*& dst) const {
+  return static_cast<std::size_t>(DecodeRun<true>(Bytes(sjis), Bytes(sjis) + sjis.size(), dst) - Bytes(sjis));
 }
 
 }  // namespace lw

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOGWRIGHT_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -92,7 +92,7 @@ std::string_view LineReader::FinishLine(const char* begin, std::size_t length, b
 
 // One pass finds all three, so a line of a CR LF file is scanned once.
 const char* FindLineBreak(const char* p, const char* end, char stop) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOGWRIGHT_NO_SIMD)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i other = _mm_set1_epi8(stop);
@@ -113,7 +113,7 @@ namespace {
 
 // Bit i set when p[i] is CR, LF or `stop`, for the 64 bytes at p.
 std::uint64_t LineBreakBits(const char* p, char stop) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOGWRIGHT_NO_SIMD)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i other = _mm_set1_epi8(stop);

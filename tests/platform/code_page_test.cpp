@@ -36,6 +36,23 @@ TEST(Cp932Decoder, AgreesWithTheCodecOnRandomText) {
   }
 }
 
+// Lines ending in CR LF are decoded up to each CR, which is never the second
+// byte of a code.
+TEST(Cp932Decoder, DecodesUpToTheCr) {
+  Cp932Decoder decoder;
+  std::mt19937 random(13);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 40, '\0');
+    for (char& c : text) c = static_cast<char>(random() % 4 == 0 ? random() % 0x80 : 0x80 + random() % 0x80);
+    const std::size_t cr = text.find('\r');
+    std::string decoded(Cp932Decoder::MaxDecodedSize(text.size()), '\0');
+    char* end = decoded.data();
+    ASSERT_EQ(decoder.DecodeToCr(text, end), cr == std::string::npos ? text.size() : cr);
+    decoded.resize(static_cast<std::size_t>(end - decoded.data()));
+    ASSERT_EQ(decoded, SjisToUtf8(text.substr(0, cr)));
+  }
+}
+
 TEST(Cp932Decoder, KnowsTheVendorExtensions) {
   Cp932Decoder decoder;
   std::string decoded;
