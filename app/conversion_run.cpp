@@ -1,12 +1,11 @@
 #include "app/conversion_run.h"
 
+#include "app/run_plan.h"
 #include "app/same_file_refusal.h"
-#include "encoding/ascii_text.h"
 #include "encoding/sjis_literals.h"
 #include "logimport/convert_log.h"
+#include "logimport/import_writer.h"
 #include "platform/code_page.h"
-#include "platform/path_rules.h"
-#include "platform/path_syntax.h"
 #include "posting/convert_export_file.h"
 #include "posting/convert_mailbox.h"
 #include "run/errors.h"
@@ -22,57 +21,41 @@ std::string ForStatus(std::string_view path) { return Utf8ToSjis(path); }
 bool RunConversion(SessionState& session, const RunServices& services) {
   const Settings& settings = services.settings;
 
-  // 1. The input: as chosen before, or from the mailbox choice.
-  bool mailbox = false;
-  if (session.InputFileName.empty()) {
-    if (settings.RWno) {
-      std::optional<std::string> chosen = services.chooser.ChooseInputFile(settings.LogDir);
-      if (!chosen) return false;
-      session.InputFileName = *chosen;
-    } else if (settings.RWdraft) {
-      session.InputFileName = settings.DatulaDir + kPathSeparator + "draft.mbx";
-      mailbox = true;
-    } else {
-      session.InputFileName = settings.DatulaDir + kPathSeparator + "sent.mbx";
-      mailbox = true;
-    }
+  // 1. The input: as chosen before, or asked for, or (empty) the mailbox.
+  if (session.InputFileName.empty() && settings.RWno) {
+    std::optional<std::string> chosen = services.chooser.ChooseInputFile(settings.LogDir);
+    if (!chosen) return false;
+    session.InputFileName = *chosen;
   }
 
-  // 2. The kind of conversion from the extension.
-  const bool isLog = EqualsIgnoreAsciiCase(Extension(session.InputFileName), settings.LogExt);
-  const std::string& targetExt = isLog ? settings.ImpExt : settings.UpExt;
-  std::string_view targetFolder = isLog ? settings.ImpDir : settings.UpDir;
-  session.Mode = mailbox ? ConversionMode::MailboxPosting
-                 : isLog ? ConversionMode::LogImport
-                         : ConversionMode::ExportPosting;
+  // 2. What the run is going to do.
+  const RunPlan plan = PlanRun(session.InputFileName, settings);
+  session.InputFileName = plan.input;
+  session.OutputFileName = plan.output;
+  session.Mode = plan.mode;
 
-  // 3. The output beside the input, or in the target folder.
-  session.OutputFileName = ChangeExtKeepCase(session.InputFileName, targetExt);
-  if (!targetFolder.empty()) {
-    while (!targetFolder.empty() && kSeparators.find(targetFolder.back()) != std::string_view::npos)
-      targetFolder.remove_suffix(1);
-    session.OutputFileName =
-        std::string(targetFolder) + kPathSeparator + std::string(FileNamePart(session.OutputFileName));
-  }
-
-  // 4. What the run is about to do.
-  services.status.AddStatusLine(std::string(sjis::kStatusInput) + ForStatus(session.InputFileName));
-  services.status.AddStatusLine(std::string(sjis::kStatusOutput) + ForStatus(session.OutputFileName));
+  // 3. What the run is about to do.
+  services.status.AddStatusLine(std::string(sjis::kStatusInput) + ForStatus(plan.input));
+  services.status.AddStatusLine(std::string(sjis::kStatusOutput) + ForStatus(plan.output));
   services.status.AddStatusLine(sjis::kStatusStart);
 
-  // Appending to the file being read (or, for the mailbox, to the index it
-  // rewrites or the temporary index beside it) would destroy it; refuse
-  // before touching anything.
-  RefuseSameFile(session.InputFileName, session.OutputFileName);
-  if (mailbox) {
-    const auto [index, temporary] = MailboxCompanionFiles(session.InputFileName);
-    RefuseSameFile(index, session.OutputFileName);
-    RefuseSameFile(temporary, session.OutputFileName);
-    // The temporary index is written and the index replaced; neither may
-    // turn out to be the mailbox itself, nor the one the other.
-    RefuseSameFile(session.InputFileName, index);
-    RefuseSameFile(session.InputFileName, temporary);
-    RefuseSameFile(index, temporary);
+  // 4. Refusals, before touching anything. Appending to the file being read
+  // (or, for the mailbox, to the index it rewrites or the temporary index
+  // beside it) would destroy it.
+  RefuseSameFile(plan.input, plan.output);
+  for (const std::string& companion : plan.companions) RefuseSameFile(companion, plan.output);
+  // The temporary index is written and the index replaced; neither may turn
+  // out to be the mailbox itself, nor the one the other.
+  for (std::size_t i = 0; i < plan.companions.size(); ++i) {
+    RefuseSameFile(plan.input, plan.companions[i]);
+    for (std::size_t j = i + 1; j < plan.companions.size(); ++j) RefuseSameFile(plan.companions[i], plan.companions[j]);
+  }
+  // Messages of one format added to a file of another would make a file
+  // that no reader reads whole.
+  if (plan.mode == ConversionMode::LogImport) {
+    const std::optional<ImportFormat> existing = ExistingImportFormat(plan.output);
+    if (existing && *existing != plan.format)
+      throw AppError(FormatMessage(sjis::kErrOtherImportFormat, ForStatus(plan.output)));
   }
 
   // 5. The one converter.
@@ -80,6 +63,7 @@ bool RunConversion(SessionState& session, const RunServices& services) {
                             services.progress};
   context.inputFile = session.InputFileName;
   context.outputFile = session.OutputFileName;
+  context.importFormat = plan.format;
   context.postFormat = session.PostFormat;
   context.mailDomain = session.MailDomain;
   switch (session.Mode) {

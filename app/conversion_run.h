@@ -1,5 +1,5 @@
-// One conversion run: settles the input file, the output file and the kind of
-// conversion, reports them in the status list, and calls the one converter.
+// One conversion run: makes its plan (app/run_plan.h), reports it in the
+// status list, refuses what would do harm, and calls the one converter.
 #pragma once
 
 #include <optional>
@@ -30,11 +30,14 @@ struct RunServices {
   UndecidedMessages* undecided = nullptr;
 };
 
-// The Start button: runs one conversion. Returns false when the user
-// cancelled the file choice (nothing was added to the status list). A failed
-// converter throws AppError; the status lines added before it stay. Refuses,
-// before any converter runs, a run that would write to a file it reads; a
-// completed mailbox posting clears InputFileName.
+// The Start button: runs one conversion as PlanRun plans it. Returns false
+// when the user cancelled the file choice (nothing was added to the status
+// list). A failed converter throws AppError; the status lines added before
+// it stay. Refuses, before any converter runs, a log import whose
+// ImportFormat is unknown (UnknownImportFormatError, before any status
+// line), a run that would write to a file it reads, and a log import into
+// an existing file (or folder) of another format; a completed mailbox
+// posting clears InputFileName.
 bool RunConversion(SessionState& session, const RunServices& services);
 
 }  // namespace lw

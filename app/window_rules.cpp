@@ -118,6 +118,22 @@ std::optional<std::string> FolderOfAccount(const std::vector<std::string>& keys,
   return std::nullopt;
 }
 
+bool PickAccount(const DatulaAccounts& accounts, std::string_view caption, Settings& settings) {
+  const std::optional<AccountChoice> opened = ChooseAccountOnOpen(accounts, settings.DatulaAccount);
+  if (!opened) return false;
+  const std::string& folder = opened->folder ? *opened->folder : settings.DatulaDir;
+  const std::optional<std::string> picked = FolderOfAccount(opened->keys, opened->captions, caption, folder);
+  if (!picked) return false;
+  for (const std::string& listed : opened->captions) {
+    if (EqualsIgnoreAsciiCase(listed, caption)) {
+      settings.DatulaAccount = listed;
+      break;
+    }
+  }
+  settings.DatulaDir = *picked;
+  return true;
+}
+
 std::optional<std::string> ChooseFolderCreatingIt(WindowSeam& seam, std::string start) {
   for (;;) {
     std::optional<std::string> chosen = seam.ChooseFolder("ディレクトリの選択", start);

@@ -100,6 +100,13 @@ std::optional<std::string> FolderOfAccount(const std::vector<std::string>& keys,
                                            const std::vector<std::string>& captions, std::string_view text,
                                            std::string_view folder);
 
+// The account captioned `caption` (letter case aside) as the dialog sets it
+// when opened on `settings` and that caption is then picked from its list:
+// DatulaAccount the caption as listed, DatulaDir by the two rules above.
+// The command line's --account. False, and nothing changed, when no
+// account has that caption.
+bool PickAccount(const DatulaAccounts& accounts, std::string_view caption, Settings& settings);
+
 // A browse button: the folder dialog from `start`, again and again until
 // the user picks an existing folder, agrees to create a missing one (made
 // with its parents) or cancels. A folder that can't be created is shown as

@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "app/conversion_run.h"
+#include "app/run_plan.h"
 #include "app/settings_store.h"
+#include "app/window_rules.h"
 #include "cli/stdin_prompt.h"
 #include "cli/terminal_progress.h"
 #include "encoding/ascii_text.h"
 #include "encoding/sjisconv.h"
 #include "platform/code_page.h"
 #include "platform/path_rules.h"
-#include "platform/path_syntax.h"
 #include "platform/process.h"
 #include "run/errors.h"
 
@@ -235,19 +236,6 @@ int PrintText(std::string_view text) {
   return 1;
 }
 
-// The account as the properties dialog would choose it: its caption as
-// DatulaAccount, its folder (rootPath and the account's key) as DatulaDir.
-bool ChooseAccount(const SettingsStore& store, std::string_view caption, Settings& settings) {
-  const DatulaAccounts accounts = store.ReadDatulaAccounts();
-  for (std::size_t i = 0; i < accounts.keys.size() && i < accounts.captions.size(); ++i) {
-    if (!EqualsIgnoreAsciiCase(accounts.captions[i], caption)) continue;
-    settings.DatulaAccount = accounts.captions[i];
-    settings.DatulaDir = accounts.rootPath + kPathSeparator + accounts.keys[i];
-    return true;
-  }
-  return false;
-}
-
 int Usage(const std::string& message) {
   WriteUserText(stderr, "logwright-cli: " + message + "\nTry 'logwright-cli --help'.\n");
   return 2;
@@ -271,11 +259,19 @@ int Run(int argc, char** argv) {
     SettingsStore store(options.registry ? *options.registry : DefaultRegistryPath());
     Settings settings;
     store.LoadSettings(settings);
-    if (options.account && !ChooseAccount(store, *options.account, settings))
+    if (options.account && !PickAccount(store.ReadDatulaAccounts(), *options.account, settings))
       return Usage("no Datula account is captioned '" + *options.account + "'");
     for (const auto& [field, text] : options.overrides) ApplySettingText(settings, *field, text);
     if (options.inputs.empty() && settings.RWno)
       return Usage("no INPUT given, and RWno is selected, so there is no mailbox to convert");
+    // A setting that makes any of the runs impossible stops the call before
+    // the first one writes anything.
+    try {
+      if (options.inputs.empty()) PlanRun({}, settings);
+      for (const std::string& input : options.inputs) PlanRun(ExpandLongName(input), settings);
+    } catch (const UnknownImportFormatError& e) {
+      return Usage("ImportFormat '" + e.value() + "' is none of " + std::string(kImportFormatNames));
+    }
 
     // Both programs share one ini file, named after the desktop program.
     std::string programFolder(FolderPart(ProgramPath(argv[0])));

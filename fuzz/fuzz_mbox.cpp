@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   fuzz::LogImportRun r(data, size, "out.mbox");
   const std::string& out = r.context.outputFile;
-  r.settings.ImportFormat = "mbox";
+  r.context.importFormat = ImportFormat::Mbox;
   if (r.switches & 64) r.settings.MyID.clear();
   try {
     ConvertLog(r.context);

@@ -1,8 +1,8 @@
 #include "logimport/import_writer.h"
 
-#include "encoding/ascii_text.h"
 #include "logimport/datula_writer.h"
 #include "logimport/standard_writer.h"
+#include "platform/file_access.h"
 
 namespace lw {
 
@@ -13,12 +13,6 @@ void ImportWriter::BodyLines(std::string_view lines) {
     if (end == std::string_view::npos) return;
     lines.remove_prefix(end + 2);
   }
-}
-
-ImportFormat ParseImportFormat(std::string_view setting) {
-  if (EqualsIgnoreAsciiCase(setting, "mbox")) return ImportFormat::Mbox;
-  if (EqualsIgnoreAsciiCase(setting, "Maildir")) return ImportFormat::Maildir;
-  return ImportFormat::Datula;
 }
 
 std::unique_ptr<ImportWriter> OpenImportWriter(ImportFormat format, const std::string& path,
@@ -32,6 +26,22 @@ std::unique_ptr<ImportWriter> OpenImportWriter(ImportFormat format, const std::s
       break;
   }
   return std::make_unique<DatulaImportWriter>(path);
+}
+
+std::optional<ImportFormat> ExistingImportFormat(const std::string& path) {
+  switch (os::KindOf(path)) {
+    case os::EntryKind::Missing: return std::nullopt;
+    case os::EntryKind::Other: return IsFolder(path) ? std::optional(ImportFormat::Maildir) : std::nullopt;
+    case os::EntryKind::RegularFile: break;
+  }
+  // The first line of either file is a "From " line of modest length.
+  constexpr std::size_t kLook = 4096;
+  FileHandle file = OpenForReading(path);
+  const std::string head = ReadAt(file, 0, kLook);
+  file.Close();
+  const std::size_t lf = head.find('\n');
+  if (lf == std::string::npos) return std::nullopt;
+  return lf > 0 && head[lf - 1] == '\r' ? ImportFormat::Datula : ImportFormat::Mbox;
 }
 
 }  // namespace lw

@@ -4,22 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "logimport/header_sink.h"
+#include "run/import_format.h"
 
 namespace lw {
-
-enum class ImportFormat {
-  Datula,   // the import file that Datula reads (Shift_JIS, CR LF)
-  Mbox,     // one mbox file, "mboxrd" quoting, UTF-8
-  Maildir,  // one Maildir folder, UTF-8
-};
-
-// "mbox" and "Maildir" in any letter case; anything else, the empty text
-// included, is the Datula format.
-ImportFormat ParseImportFormat(std::string_view setting);
 
 class ImportWriter : public HeaderSink {
  public:
@@ -40,5 +32,12 @@ class ImportWriter : public HeaderSink {
 // identifier. Throws FileError.
 std::unique_ptr<ImportWriter> OpenImportWriter(ImportFormat format, const std::string& path,
                                                std::string_view mailDomain);
+
+// The format of the import output already at `path`, as far as it shows:
+// a folder is a Maildir, a file whose first line ends in CR LF is Datula's,
+// one whose first line ends in LF alone is an mbox file. Nothing when there
+// is nothing there, or nothing that tells (an empty file, no line end).
+// Throws FileError when what is there cannot be read.
+std::optional<ImportFormat> ExistingImportFormat(const std::string& path);
 
 }  // namespace lw

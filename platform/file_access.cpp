@@ -99,4 +99,9 @@ bool SameFile(const std::string& a, const std::string& b) { return a == b || Sam
 
 bool FileExists(const std::string& path) { return os::Exists(path); }
 
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+}
+
 }  // namespace lw

@@ -90,5 +90,7 @@ bool SameExistingFile(const std::string& a, const std::string& b);
 bool SameFile(const std::string& a, const std::string& b);
 
 bool FileExists(const std::string& path);
+// True when `path` names an existing folder (following links).
+bool IsFolder(const std::string& path);
 
 }  // namespace lw

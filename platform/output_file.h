@@ -29,6 +29,13 @@ enum class OpenMode {
 // never ends inside a unit, and the write's FileError goes on to the caller.
 // What the file held when it was opened counts as whole. Without marks a
 // failed write leaves what reached the file.
+//
+// A large output is written on a thread of its own while the caller goes on
+// filling the next buffer: a full buffer is handed over whole, and a few of
+// them take turns. A failure of such a write reaches the caller at its next
+// hand-over, Flush, Sync or Close; the file is then already cut back, and
+// nothing the caller wrote after the failed buffer is written. A file that
+// never fills a buffer is written by the caller's thread alone.
 class OutputFile {
  public:
   OutputFile(const std::string& path, OpenMode mode);
@@ -67,20 +74,40 @@ class OutputFile {
   void Close();
 
  private:
+  class Background;
+
   void WriteSlow(std::string_view bytes);
+  // Gives the full buffer to the writing thread (started on the first call)
+  // and takes an empty one.
+  void HandOver();
+  // Waits until the writing thread has written all it was given; rethrows
+  // its failure, dropping what the buffer holds.
+  void Drain();
+  // After a failure on the writing thread: drops what the caller's buffer
+  // holds and goes on from where the file was cut back to.
+  void BackgroundFailed();
   // Hands bytes to the system; on a failure cuts the file back to the last
   // whole mark and rethrows.
-  void WriteThrough(const char* data, std::size_t size);
+  void WriteThrough(const char* data, std::size_t size, std::vector<std::uint64_t> marks);
 
   FileHandle file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
-  // Offsets in the file: where the bytes handed to the system end, the last
-  // mark that lies within them, and the marks still in the buffer (in order).
+  // The caller's side: the file offset at which the buffer's bytes will
+  // stand, the last mark made, and the marks that lie in the buffer.
+  std::uint64_t bufferStart_ = 0;
+  std::uint64_t lastMark_ = 0;
+  std::vector<std::uint64_t> bufferMarks_;
+  // The writing side (the writing thread's alone while it has work):
+  // offsets in the file where the bytes handed to the system end, the last
+  // mark that lies within them, and the marks beyond them (in order).
   std::uint64_t written_ = 0;
   std::uint64_t wholeEnd_ = 0;
   std::vector<std::uint64_t> pendingMarks_;
+  std::unique_ptr<Background> background_;
+  // A write on the writing thread failed: later ones are the caller's own.
+  bool backgroundFailed_ = false;
 };
 
 }  // namespace lw

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "run/import_format.h"
 #include "run/progress.h"
 #include "run/settings.h"
 #include "run/status_list.h"
@@ -39,6 +40,8 @@ struct ConversionContext {
   // The file the converter reads and the file it appends to.
   std::string inputFile{};
   std::string outputFile{};
+  // What a log import writes, as the run resolved it from the settings.
+  ImportFormat importFormat = ImportFormat::Datula;
   // The upload-file template, read once at start-up.
   std::string postFormat = kDefaultPostFormat;
   // The service's mail domain: the text after "@" in the addresses and

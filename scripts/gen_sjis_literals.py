@@ -30,6 +30,8 @@ LITERALS = [
     # Errors of our own
     ("kErrSameFile", "入力ファイルと出力ファイルが同じです: %s"),
     ("kErrNotRegularFile", "'%s' は通常のファイルではありません"),
+    ("kErrUnknownImportFormat", "ImportFormat '%s' は使えません (Datula, mbox, Maildir のいずれか)"),
+    ("kErrOtherImportFormat", "出力ファイルは別の形式のインポートファイルです: %s"),
     ("kMsgUnreadableLeftWaiting", "読み取れないメッセージが %d 件あったため、送信待ちのまま残しました"),
     # The service log
     ("kPatioPrompt", "ID (改行のみ：自分のパティオ)"),

@@ -168,6 +168,39 @@ TEST(WindowRules, ChangingTheAccountTakesASiblingFolder) {
   EXPECT_EQ(FolderOfAccount({"main"}, captions, "Work", root + "main"), std::nullopt);
 }
 
+TEST(WindowRules, PickingAnAccountByCaptionDoesWhatTheDialogDoes) {
+  const std::string sep(1, kPathSeparator);
+  const DatulaAccounts accounts{sep + "root", {"u1", "u2"}, {"Work", "home"}};
+  struct Case {
+    const char* name;
+    std::string account, folder;  // DatulaAccount and DatulaDir before
+    std::string caption;
+    std::string pickedAccount, pickedFolder;
+  };
+  const std::vector<Case> cases = {
+      // The dialog opens on no known account: the last one, under rootPath;
+      // picking then takes a sibling of that.
+      {"fresh", "", "", "WORK", "Work", sep + "root" + sep + "u1"},
+      // It opens on a known account and keeps its folder: the sibling is
+      // taken there, wherever rootPath points.
+      {"kept folder", "Work", sep + "elsewhere" + sep + "u1", "Home", "home", sep + "elsewhere" + sep + "u2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings settings;
+    settings.DatulaAccount = c.account;
+    settings.DatulaDir = c.folder;
+    ASSERT_TRUE(PickAccount(accounts, c.caption, settings));
+    EXPECT_EQ(settings.DatulaAccount, c.pickedAccount);
+    EXPECT_EQ(settings.DatulaDir, c.pickedFolder);
+  }
+  Settings untouched;
+  untouched.DatulaDir = "kept";
+  EXPECT_FALSE(PickAccount(accounts, "Play", untouched));
+  EXPECT_FALSE(PickAccount(DatulaAccounts{}, "Work", untouched));
+  EXPECT_EQ(untouched.DatulaDir, "kept");
+}
+
 TEST(WindowRules, FolderChoiceAsksBeforeCreating) {
   TempDir dir;
   const std::string existing = dir.path();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/conversion_run.h"
@@ -158,6 +159,44 @@ TEST(CliContract, OutputNamingTheInputIsRefused) {
   EXPECT_EQ(r.out, StartLines(memo, memo));
   EXPECT_EQ(r.err, SjisToUtf8(FormatMessage(sjis::kErrSameFile, Utf8ToSjis(memo))) + "\n");
   EXPECT_EQ(dir.Read("memo.txt"), original);
+}
+
+TEST(CliContract, ImportFormatIsResolvedBeforeAnythingIsWritten) {
+  TempDir dir;
+  const std::string log = SampleLog(dir, "1998.log");
+  const std::string memo = dir.Write("memo.doc", "Subject: x\r\n\r\nbody\r\n");
+
+  // A value that names no format: a usage error, even for the posting
+  // before it, and no file made.
+  CliResult r = RunCli(dir, {"--set", "ImportFormat=Mbox0", memo, log});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("ImportFormat 'Mbox0' is none of Datula, mbox, Maildir"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("memo.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("1998.txt")));
+
+  // After a default run, mbox goes to a file of its own.
+  ASSERT_EQ(RunCli(dir, {log}).exitCode, 0);
+  const std::string datula = dir.Read("1998.txt");
+  r = RunCli(dir, {"--set", "ImportFormat=mbox", log});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(StartLines(log, dir.Path("1998.mbox")), 0), 0u) << r.out;
+  EXPECT_EQ(dir.Read("1998.mbox").rfind("From ", 0), 0u);
+  EXPECT_EQ(dir.Read("1998.txt"), datula);
+
+  // Made to name the Datula file (an extension of the user's own, whose
+  // letter case follows the log's), or the mbox file as another: refused.
+  for (const auto& [format, ext, output] : {std::tuple{"mbox", ".TXT", "1998.txt"},
+                                            std::tuple{"Maildir", ".mbox", "1998.mbox"},
+                                            std::tuple{"Datula", ".mbox", "1998.mbox"}}) {
+    SCOPED_TRACE(format);
+    const std::string before = dir.Read(output);
+    r = RunCli(dir, {"--set", std::string("ImportFormat=") + format, "--set", std::string("ImpExt=") + ext, log});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, StartLines(log, dir.Path(output)));
+    EXPECT_EQ(r.err, SjisToUtf8(FormatMessage(sjis::kErrOtherImportFormat, Utf8ToSjis(dir.Path(output)))) + "\n");
+    EXPECT_EQ(dir.Read(output), before);
+  }
 }
 
 TEST(CliContract, StoreIsReadSetOverridesAndNothingIsSaved) {

@@ -286,23 +286,27 @@ std::vector<FaultCase> FaultCases() {
   {
     // The import file ends on a message boundary: what it holds is the
     // start of a normal run's file up to a "From " line, and some of it.
-    auto wholeMessagesOnly = [](const Snapshot& normal, const Snapshot& before, const Snapshot& after) {
-      const std::string& whole = normal.at("big.txt");
-      const std::string& cut = after.at("big.txt");
-      ASSERT_LT(cut.size(), whole.size());
-      EXPECT_GT(cut.size(), before.at("big.txt").size()) << "no whole message kept";
-      EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << "not what a normal run writes";
-      EXPECT_EQ(whole.compare(cut.size(), 5, "From "), 0) << "cut inside a message";
-      Snapshot rest = after, normalRest = normal;
-      rest.erase("big.txt");
-      normalRest.erase("big.txt");
-      ExpectSame(rest, normalRest);
+    auto wholeMessagesOnly = [](std::string name) {
+      return [name](const Snapshot& normal, const Snapshot& before, const Snapshot& after) {
+        const std::string& whole = normal.at(name);
+        const std::string& cut = after.at(name);
+        ASSERT_LT(cut.size(), whole.size());
+        const std::size_t earlier = before.count(name) != 0 ? before.at(name).size() : 0;
+        EXPECT_GT(cut.size(), earlier) << "no whole message kept";
+        EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << "not what a normal run writes";
+        EXPECT_EQ(whole.compare(cut.size(), 5, "From "), 0) << "cut inside a message";
+        Snapshot rest = after, normalRest = normal;
+        rest.erase(name);
+        normalRest.erase(name);
+        ExpectSame(rest, normalRest);
+      };
     };
     Surroundings s;
     s.fileSizeLimit = 20000;  // inside the 200 messages, which come to about 120 kB
-    cases.push_back({"a file-size limit", nullptr, logArgs, false, s, 1, Utf8(sjis::kErrDiskFull), wholeMessagesOnly});
+    cases.push_back({"a file-size limit", nullptr, logArgs, false, s, 1, Utf8(sjis::kErrDiskFull),
+                     wholeMessagesOnly("big.txt")});
     cases.push_back({"a file-size limit on an mbox import", nullptr, {"--set", "ImportFormat=mbox", "big.log"}, false,
-                     s, 1, Utf8(sjis::kErrDiskFull), wholeMessagesOnly});
+                     s, 1, Utf8(sjis::kErrDiskFull), wholeMessagesOnly("big.mbox")});
   }
   cases.push_back({"a linked mailbox index",
                    [](const TempDir& d) {

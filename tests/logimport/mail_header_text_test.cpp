@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "logimport/import_writer.h"
 #include "logimport/mail_header_text.h"
 
 namespace lw {
@@ -138,16 +137,6 @@ TEST(MailboxField, LongDisplayNamesFoldAtTheirBlanksAndUnfoldToTheSameText) {
     expected += name == atoms ? name : "\"" + name + "\"";
     EXPECT_EQ(Unfold(out), expected + " <a@b.example>");
   }
-}
-
-TEST(ImportFormatSetting, UnknownMeansDatula) {
-  EXPECT_EQ(ParseImportFormat("mbox"), ImportFormat::Mbox);
-  EXPECT_EQ(ParseImportFormat("MBOX"), ImportFormat::Mbox);
-  EXPECT_EQ(ParseImportFormat("Maildir"), ImportFormat::Maildir);
-  EXPECT_EQ(ParseImportFormat("maildir"), ImportFormat::Maildir);
-  EXPECT_EQ(ParseImportFormat(""), ImportFormat::Datula);
-  EXPECT_EQ(ParseImportFormat("Datula"), ImportFormat::Datula);
-  EXPECT_EQ(ParseImportFormat("mboxrd"), ImportFormat::Datula);
 }
 
 }  // namespace
