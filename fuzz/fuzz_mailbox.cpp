@@ -19,7 +19,8 @@ std::vector<std::string> FaithfulLines(std::string_view bytes) {
     std::size_t lf = bytes.find('\n', pos);
     std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
     std::string_view line = bytes.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Only the CR of a CR LF ends a line; a last line's lone CR is its own.
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.emplace_back(line);
     pos = lf == std::string_view::npos ? bytes.size() : lf + 1;
   }

@@ -60,7 +60,7 @@ void ConvertLog(ConversionContext& context) {
   // Declared after the log, so that on a failure it is closed (and flushed)
   // first.
   std::unique_ptr<ImportWriter> out =
-      OpenImportWriter(context.importFormat, context.outputFile, mailDomain);
+      OpenImportWriter(context.importFormat, context.outputFile, mailDomain, context.status);
 
   LogRunState state;
   LogMessage message;

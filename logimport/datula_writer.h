@@ -6,13 +6,16 @@
 #include <string>
 
 #include "logimport/import_writer.h"
+#include "platform/append_journal.h"
 #include "platform/output_file.h"
 
 namespace lw {
 
 class DatulaImportWriter final : public ImportWriter {
  public:
-  explicit DatulaImportWriter(const std::string& path) : out_(path, OpenMode::Append) {}
+  // The run's messages are appended under a journal: a run that does not
+  // reach Close leaves the file as it found it.
+  DatulaImportWriter(const std::string& path, StatusList& status) : file_(path, status), out_(file_.out()) {}
 
   void BeginMessage(std::string_view fromAddress, std::string_view date) override;
   void Trace(std::string_view receivedText) override;
@@ -29,10 +32,11 @@ class DatulaImportWriter final : public ImportWriter {
   void BodyLines(std::string_view lines) override { out_.Write(lines); }
   // A message ends where the next one's "From " line begins.
   void EndMessage() override {}
-  void Close() override { out_.Close(); }
+  void Close() override { file_.Commit(); }
 
  private:
-  OutputFile out_;
+  JournaledAppend file_;
+  OutputFile& out_;
 };
 
 }  // namespace lw

@@ -16,16 +16,16 @@ void ImportWriter::BodyLines(std::string_view lines) {
 }
 
 std::unique_ptr<ImportWriter> OpenImportWriter(ImportFormat format, const std::string& path,
-                                               std::string_view mailDomain) {
+                                               std::string_view mailDomain, StatusList& status) {
   switch (format) {
     case ImportFormat::Mbox:
-      return std::make_unique<StandardImportWriter>(OpenMboxStore(path), mailDomain);
+      return std::make_unique<StandardImportWriter>(OpenMboxStore(path, status), mailDomain, status);
     case ImportFormat::Maildir:
-      return std::make_unique<StandardImportWriter>(OpenMaildirStore(path), mailDomain);
+      return std::make_unique<StandardImportWriter>(OpenMaildirStore(path), mailDomain, status);
     case ImportFormat::Datula:
       break;
   }
-  return std::make_unique<DatulaImportWriter>(path);
+  return std::make_unique<DatulaImportWriter>(path, status);
 }
 
 std::optional<ImportFormat> ExistingImportFormat(const std::string& path) {

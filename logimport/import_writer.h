@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "logimport/header_sink.h"
+#include "run/status_list.h"
 #include "run/import_format.h"
 
 namespace lw {
@@ -29,9 +30,10 @@ class ImportWriter : public HeaderSink {
 
 // Opens (appends to, or creates) the import output `path` in `format`.
 // `mailDomain` names this machine's messages where a format must invent an
-// identifier. Throws FileError.
+// identifier. What it finds of an earlier run that did not end goes to
+// `status`. Throws FileError.
 std::unique_ptr<ImportWriter> OpenImportWriter(ImportFormat format, const std::string& path,
-                                               std::string_view mailDomain);
+                                               std::string_view mailDomain, StatusList& status);
 
 // The format of the import output already at `path`, as far as it shows:
 // a folder is a Maildir, a file whose first line ends in CR LF is Datula's,

@@ -1,12 +1,48 @@
 #include "logimport/message_store.h"
 
+#include <optional>
+
+#include "logimport/header_message_id.h"
+#include "platform/append_journal.h"
+#include "platform/file_access.h"
+#include "platform/line_reader.h"
+
 namespace lw {
 
 namespace {
 
+// The identifiers of an mbox file's messages: each begins with a "From "
+// line at the file's start or after an empty line.
+std::unordered_set<std::string> MboxMessageIds(const std::string& path) {
+  std::unordered_set<std::string> ids;
+  if (!FileExists(path)) return ids;
+  LineReader reader(path, LineRules::Faithful);
+  std::string_view line;
+  bool afterEmpty = true;
+  std::optional<HeaderMessageId> header;
+  auto keep = [&] {
+    if (std::optional<std::string> id = header->Id()) ids.insert(std::move(*id));
+    header.reset();
+  };
+  while (reader.ReadLine(line)) {
+    if (header) {
+      if (header->Line(line)) continue;
+      keep();
+      afterEmpty = true;
+      continue;
+    }
+    if (afterEmpty && line.starts_with("From ")) header.emplace();
+    afterEmpty = line.empty();
+  }
+  if (header) keep();
+  reader.Close();
+  return ids;
+}
+
 class MboxStore final : public MessageStore {
  public:
-  explicit MboxStore(const std::string& path) : out_(path, OpenMode::Append) {
+  MboxStore(const std::string& path, StatusList& status)
+      : file_(path, status), out_(file_.out()), ids_(MboxMessageIds(path)) {
     out_.Write(LineEndsLacking(path));
   }
 
@@ -23,7 +59,8 @@ class MboxStore final : public MessageStore {
   }
   bool QuotesFromLines() const override { return true; }
   void Finish() override { out_.Write("\n"); }
-  void Close() override { out_.Close(); }
+  void Close() override { file_.Commit(); }
+  std::unordered_set<std::string> MessageIds() const override { return ids_; }
 
  private:
   // A message in an mbox file ends with an empty line; a file cut short by
@@ -41,11 +78,15 @@ class MboxStore final : public MessageStore {
     return "\n\n";
   }
 
-  OutputFile out_;
+  JournaledAppend file_;
+  OutputFile& out_;
+  std::unordered_set<std::string> ids_;
 };
 
 }  // namespace
 
-std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path) { return std::make_unique<MboxStore>(path); }
+std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path, StatusList& status) {
+  return std::make_unique<MboxStore>(path, status);
+}
 
 }  // namespace lw

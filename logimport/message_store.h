@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/output_file.h"
+#include "run/status_list.h"
 
 namespace lw {
 
@@ -23,12 +25,17 @@ class MessageStore {
   virtual void Finish() = 0;
   // After the last message; throws FileError.
   virtual void Close() = 0;
+  // The Message-Id of every message the store held when it was opened.
+  virtual std::unordered_set<std::string> MessageIds() const = 0;
 };
 
 // One mbox file ("mboxrd"): appended to, each message opened by
 // "From <address> <asctime date>" and closed by an empty line; a file that
 // did not end with a complete message gets the line ends it lacks first.
-std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path);
+// Appended under a journal: a run that does not reach Close leaves the file
+// as it found it; what the file's opening finds of an earlier run that did
+// not end goes to `status`.
+std::unique_ptr<MessageStore> OpenMboxStore(const std::string& path, StatusList& status);
 // One Maildir folder, created with cur/, new/ and tmp/ when missing; each
 // message is delivered into new/ once complete.
 std::unique_ptr<MessageStore> OpenMaildirStore(const std::string& path);

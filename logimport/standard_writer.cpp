@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "encoding/ascii_text.h"
+#include "encoding/sjis_literals.h"
+#include "logimport/content_message_id.h"
 #include "logimport/gateway_fields.h"
+#include "logimport/header_message_id.h"
 #include "logimport/mail_header_text.h"
-#include "platform/maildir.h"
+#include "run/errors.h"
 
 namespace lw {
 
@@ -36,13 +39,20 @@ std::string SeparatorAddress(const std::string& addrSpec) {
 
 }  // namespace
 
-StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain)
-    : store_(std::move(store)), mailDomain_(mailDomain), quoteFromLines_(store_->QuotesFromLines()) {}
+StandardImportWriter::StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain,
+                                           StatusList& status)
+    : store_(std::move(store)),
+      status_(status),
+      mailDomain_(mailDomain),
+      quoteFromLines_(store_->QuotesFromLines()),
+      knownIds_(store_->MessageIds()) {}
 
 StandardImportWriter::~StandardImportWriter() {
   // A run that ends on an unreadable date leaves its messages whole, the
-  // last one too; after a failed write the store is not written again.
-  if (!inMessage_ || failed_) return;
+  // last one too; after a failed write the store is not written again. (An
+  // mbox file is then cut back by its journal all the same; a Maildir keeps
+  // what it delivered, and the retry skips it.)
+  if (!inMessage_ || failed_ || skipping_ || idPending_) return;
   try {
     store_->Finish();
   } catch (...) {
@@ -74,6 +84,9 @@ void StandardImportWriter::BeginMessage(std::string_view fromAddress, std::strin
   date_.assign(date);
   header_.clear();
   seen_ = Seen{};
+  idPending_ = false;
+  pendingBody_.clear();
+  skipping_ = false;
 }
 
 void StandardImportWriter::Trace(std::string_view receivedText) {
@@ -139,19 +152,40 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
   // identifier of its own.
   if (!seen_.date) AppendUnstructuredField("Date", date_, header_);
   if (!seen_.from) AppendMailboxField("From", {}, senderAddress_, header_);
-  if (!seen_.messageId) {
-    header_.append("Message-Id: <").append(UniqueDeliveryTag()).append(".logwright@").append(mailDomain_);
-    header_.append(">\n");
-  }
   // A standard message always has its empty line between header and body.
-  header_.append("\n");
+  headerEnd_ = "\n";
   // The gateway's copied header ended with its own empty line; an empty
   // line after it is then the body's first line, as the Datula file has it.
-  if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) header_.append("\n");
+  if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) headerEnd_.append("\n");
+  if (!seen_.messageId) {
+    // Made from the whole message once it has ended.
+    idPending_ = true;
+    return;
+  }
+  StartWriting();
+}
+
+void StandardImportWriter::StartWriting() {
+  const std::optional<std::string> id = MessageIdOfHeader(header_);
+  if (id && !knownIds_.insert(*id).second) {
+    skipping_ = true;
+    ++skipped_;
+    return;
+  }
   Guarded([&] {
     body_ = &store_->Open(separatorAddress_, AsctimeFromMailDate(date_));
     body_->Write(header_);
+    body_->Write(headerEnd_);
   });
+}
+
+void StandardImportWriter::WriteBody(std::string_view utf8Lines) {
+  if (skipping_) return;
+  if (idPending_) {
+    pendingBody_.append(utf8Lines);
+    return;
+  }
+  Guarded([&] { body_->Write(utf8Lines); });
 }
 
 char* StandardImportWriter::BodyLineAt(std::string_view line, char* dst) const {
@@ -164,7 +198,7 @@ char* StandardImportWriter::BodyLineAt(std::string_view line, char* dst) const {
 void StandardImportWriter::BodyLine(std::string_view line) {
   if (lines_.size() < BodyLineRoom(line.size())) lines_.resize(BodyLineRoom(line.size()));
   const char* end = BodyLineAt(line, lines_.data());
-  Guarded([&] { body_->Write(std::string_view(lines_.data(), static_cast<std::size_t>(end - lines_.data()))); });
+  WriteBody(std::string_view(lines_.data(), static_cast<std::size_t>(end - lines_.data())));
 }
 
 void StandardImportWriter::BodyLines(std::string_view lines) {
@@ -179,19 +213,33 @@ void StandardImportWriter::BodyLines(std::string_view lines) {
     *dst++ = '\n';
     lines.remove_prefix(std::min(lines.size(), cr + 2));
   }
-  Guarded([&] { body_->Write(std::string_view(lines_.data(), static_cast<std::size_t>(dst - lines_.data()))); });
+  WriteBody(std::string_view(lines_.data(), static_cast<std::size_t>(dst - lines_.data())));
 }
 
 void StandardImportWriter::EndMessage() {
   if (!inMessage_) return;
   inMessage_ = false;
+  if (idPending_) {
+    idPending_ = false;
+    header_.append("Message-Id: ").append(ContentMessageId(header_ + headerEnd_ + pendingBody_, mailDomain_));
+    header_.append("\n");
+    StartWriting();
+    WriteBody(pendingBody_);
+    pendingBody_.clear();
+  }
   body_ = nullptr;
+  if (skipping_) {
+    skipping_ = false;
+    return;
+  }
   Guarded([&] { store_->Finish(); });
 }
 
 void StandardImportWriter::Close() {
   EndMessage();
   Guarded([&] { store_->Close(); });
+  if (skipped_ > 0)
+    status_.AddStatusLine(FormatMessage(sjis::kStatusDuplicatesSkipped, std::to_string(skipped_)));
 }
 
 }  // namespace lw

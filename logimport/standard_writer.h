@@ -7,17 +7,23 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "logimport/import_writer.h"
 #include "logimport/message_store.h"
 #include "platform/code_page.h"
+#include "run/status_list.h"
 
 namespace lw {
 
+// A message whose Message-Id the store already holds, or this run wrote
+// before, is left out, so that a run again after a kill, a log imported
+// twice and logs that overlap all leave each message in the store once;
+// Close says how many were left out.
 class StandardImportWriter final : public ImportWriter {
  public:
-  StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain);
+  StandardImportWriter(std::unique_ptr<MessageStore> store, std::string_view mailDomain, StatusList& status);
   // Without Close (a run ending on an error), still ends the message being
   // written, unless writing is what failed.
   ~StandardImportWriter() override;
@@ -53,8 +59,13 @@ class StandardImportWriter final : public ImportWriter {
   // Runs a step that writes to the store, remembering when it failed.
   template <typename Step>
   void Guarded(Step step);
+  // Opens the message in the store and writes its header, unless the store
+  // holds its identifier already.
+  void StartWriting();
+  void WriteBody(std::string_view utf8Lines);
 
   std::unique_ptr<MessageStore> store_;
+  StatusList& status_;
   std::string mailDomain_;
   bool quoteFromLines_;
   Cp932Decoder decoder_;
@@ -79,6 +90,14 @@ class StandardImportWriter final : public ImportWriter {
   // longest run of lines the log reader hands over at once.
   std::string lines_;
   Seen seen_;
+  std::unordered_set<std::string> knownIds_;  // in the store, or written by this run
+  std::string headerEnd_;  // the empty line(s) after the header's fields
+  // A message without an identifier of its own is held until it ends: its
+  // identifier is made from all of it.
+  bool idPending_ = false;
+  std::string pendingBody_;
+  bool skipping_ = false;  // the store holds this message already
+  std::size_t skipped_ = 0;
 };
 
 }  // namespace lw

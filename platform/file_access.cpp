@@ -93,6 +93,8 @@ FileLock::FileLock(const std::string& lockPath) : file_(os::OpenLocked(lockPath)
 // Closing the file releases the lock.
 FileLock::~FileLock() = default;
 
+void LockExclusive(const FileHandle& file) { os::LockExclusive(file.get()); }
+
 bool SameExistingFile(const std::string& a, const std::string& b) { return os::SameExistingFile(a, b); }
 
 bool SameFile(const std::string& a, const std::string& b) { return a == b || SameExistingFile(a, b); }

@@ -67,6 +67,11 @@ void RequireRegularFileOrNothing(const std::string& path);
 // stays. A path that is no link comes back unchanged.
 std::string FollowLinks(const std::string& path);
 
+// Waits for an exclusive advisory lock on an open file (one opened for
+// reading will do), held until the file is closed, also when the process
+// dies; the file's bytes stay free to every other handle. Throws FileError.
+void LockExclusive(const FileHandle& file);
+
 // An exclusive advisory lock on `lockPath` (created when missing, never
 // removed, so that every locker meets the same file), held for the object's
 // life. Blocks until the lock is free. Throws FileError.

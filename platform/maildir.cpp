@@ -33,10 +33,32 @@ std::string MaildirHostName() {
   return host.empty() ? "localhost" : host;
 }
 
+std::optional<long> DeliveringProcess(std::string_view name, std::string_view host) {
+  // seconds ".M" microseconds "P" pid "Q" counter "." host
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::size_t m = name.find(".M");
+  const std::size_t p = name.find('P', m == std::string_view::npos ? name.size() : m);
+  const std::size_t q = name.find('Q', p == std::string_view::npos ? name.size() : p);
+  const std::size_t dot = name.find('.', q == std::string_view::npos ? name.size() : q);
+  if (dot == std::string_view::npos || name.substr(dot + 1) != host) return std::nullopt;
+  if (!digits(name.substr(0, m)) || !digits(name.substr(m + 2, p - m - 2)) || !digits(name.substr(p + 1, q - p - 1)) ||
+      !digits(name.substr(q + 1, dot - q - 1)) || q - p - 1 > 9)
+    return std::nullopt;
+  return std::stol(std::string(name.substr(p + 1, q - p - 1)));
+}
+
 MaildirFolder::MaildirFolder(std::string folder) : folder_(std::move(folder)), host_(MaildirHostName()) {
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
   if (folder_.empty()) os::Open(folder_, os::OpenFor::Reading);  // the missing-file error of an empty name
   for (const char* sub : {"/cur", "/new", "/tmp"}) os::CreateFolders(folder_ + sub);
+  // Another run delivering into this folder now is alive and keeps its
+  // files; a name of another machine or program is never ours to judge.
+  for (const std::string& name : os::FolderEntryNames(folder_ + "/tmp")) {
+    const std::optional<long> pid = DeliveringProcess(name, host_);
+    if (pid && !ProcessIsAlive(*pid)) os::RemoveQuietly(folder_ + "/tmp/" + name);
+  }
 }
 
 MaildirFolder::~MaildirFolder() { Abandon(); }
@@ -55,12 +77,31 @@ void MaildirFolder::Deliver() {
     file_->Sync();
     file_->Close();
     file_.reset();
-    os::ReplaceWith(folder_ + "/tmp/" + name_, folder_ + "/new/" + name_);
+    os::MoveWithoutFolderSync(folder_ + "/tmp/" + name_, folder_ + "/new/" + name_);
+    unsyncedDeliveries_ = true;
   } catch (...) {
     Abandon();
     throw;
   }
   name_.clear();
+}
+
+void MaildirFolder::SyncDeliveries() {
+  if (!unsyncedDeliveries_) return;
+  os::SyncFolderOf(folder_ + "/new/");
+  unsyncedDeliveries_ = false;
+}
+
+std::vector<std::string> MaildirFolder::DeliveredMessages() const {
+  std::vector<std::string> paths;
+  for (const char* sub : {"/new/", "/cur/"}) {
+    const std::string dir = folder_ + sub;
+    for (const std::string& name : os::FolderEntryNames(dir)) {
+      if (name.starts_with(".") || os::KindOf(dir + name) != os::EntryKind::RegularFile) continue;
+      paths.push_back(dir + name);
+    }
+  }
+  return paths;
 }
 
 void MaildirFolder::Abandon() noexcept {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lw::os {
 
@@ -54,6 +55,10 @@ void AdviseSequential(NativeFile file) noexcept;
 // and never a mix; the new file keeps the old one's permissions where the
 // platform has them. Throws FileError; the caller removes `temporary`.
 void ReplaceWith(const std::string& temporary, const std::string& target);
+// Renames the complete, synced and closed `from` to the new name `to` in one
+// step, leaving the folder's sync to the caller, who makes many such names
+// durable at once with SyncFolderOf. Throws FileError.
+void MoveWithoutFolderSync(const std::string& from, const std::string& to);
 // Deletes a file; a failure is ignored (cleanup only).
 void RemoveQuietly(const std::string& path) noexcept;
 
@@ -71,6 +76,28 @@ void Truncate(NativeFile file, std::uint64_t size);
 // Opens `path` (created when missing) and waits for an exclusive advisory
 // lock on it, which lasts until the file is closed. Throws FileError.
 NativeFile OpenLocked(const std::string& path);
+
+// Opens `path` (created when missing) for reading and writing and waits for
+// an exclusive advisory lock that lasts until this handle is closed, also
+// when the process dies, so a lock found free proves that no holder is
+// alive. Unlike OpenLocked's, the lock leaves the file's bytes free to every
+// other handle, this program's writer and other programs alike. Throws
+// FileError.
+NativeFile OpenForUpdateLocked(const std::string& path);
+// The same lock on a file already open (for reading will do).
+void LockExclusive(NativeFile file);
+
+// Deletes a file; a file already gone is fine. Throws FileError.
+void Remove(const std::string& path);
+
+// Makes the names in the folder that holds `path` durable (a rename, a new
+// or a removed file there), where the platform needs that asked for; a
+// failure is thrown as FileError.
+void SyncFolderOf(const std::string& path);
+
+// The names of the entries of `folder` (no "." or ".."); empty when it
+// can't be read.
+std::vector<std::string> FolderEntryNames(const std::string& folder);
 
 // Creates the folder together with every missing parent; an existing
 // folder stays as it is. Throws FileError, also when `path` names a file.

@@ -44,6 +44,11 @@ std::string HomeFolder();
 long ProcessId();
 std::string HostName();
 
+// False only when this machine has no process of that id: a file named
+// after a process that is gone belongs to nobody. (An id taken again by a
+// new process reads as alive, which errs on the side of keeping.)
+bool ProcessIsAlive(long pid);
+
 // Makes the standard streams carry bytes unchanged (on Windows they would
 // otherwise turn LF into CR LF), so the output is the same everywhere.
 void UseBinaryStandardStreams();

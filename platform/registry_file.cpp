@@ -269,6 +269,9 @@ void RegistryFile::Update(const std::string& path, const std::function<void(Regi
   RequireRegularFileOrNothing(target);
   MakeParentFolders(target);
   FileLock lock(target + ".lock");
+  // Every writer holds the lock while its temporary file exists: one found
+  // now is a dead writer's.
+  RemoveAbandonedTemporaries(target, target + ".tmp");
   RegistryFile file = Load(target);
   apply(file);
   if (file.modified()) file.Save(target);

@@ -19,7 +19,19 @@ namespace lw {
 // regular file is refused, and one the user may not write is an error, not
 // something silently replaced. A failure at any point leaves the target as
 // it was and removes the temporary file. Throws FileError.
+//
+// `beforeRename`, when given, is called with the temporary file's path once
+// it is complete and on the disk, right before the rename: the last moment
+// at which a caller whose commit is this rename can record what is coming.
 void ReplaceFileAtomically(const std::string& target, const std::string& temporaryStem,
-                           const std::function<void(OutputFile&)>& produce);
+                           const std::function<void(OutputFile&)>& produce,
+                           const std::function<void(const std::string& temporary)>& beforeRename = {});
+
+// Removes what ReplaceFileAtomically left of `temporaryStem` in runs that
+// died (a kill, a power cut): the files named from the stem and a unique
+// ending beside the file that `target` resolves to. Only the caller can
+// prove they are abandoned, by holding the lock that every writer of that
+// target holds for as long as its temporary file exists. Never throws.
+void RemoveAbandonedTemporaries(const std::string& target, const std::string& temporaryStem) noexcept;
 
 }  // namespace lw

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "encoding/sjis_literals.h"
+#include "platform/append_journal.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
 #include "posting/upload_block.h"
@@ -55,8 +56,9 @@ bool IsSeparatorLine(std::string_view line) {
 
 void ConvertExportFile(ConversionContext& context) {
   LineReader input(context.inputFile, LineRules::Text);
-  OutputFile upload(context.outputFile, OpenMode::Append);
-  const UploadSink sink{upload, context.postFormat, context.status, context.newMessagePrompt};
+  // The blocks of one run go into the upload file all together or not at all.
+  JournaledAppend upload(context.outputFile, context.status);
+  const UploadSink sink{upload.out(), context.postFormat, context.status, context.newMessagePrompt};
 
   // A view of the last line survives the reader's look-ahead for the end.
   std::string_view line;
@@ -92,8 +94,8 @@ void ConvertExportFile(ConversionContext& context) {
     if (context.progress != nullptr) context.progress->Progress(input.BytesConsumed(), input.FileSizeAtOpen());
   }
 
-  upload.Close();
   input.Close();
+  upload.Commit();
 }
 
 }  // namespace lw

@@ -2,9 +2,12 @@
 //
 // The conversion pass walks the index and turns every waiting entry into a
 // block of the upload file; only when it has completed does the marking pass
-// replace the index with a copy in which those entries are marked done. A
-// failure in either pass leaves the index as it was, so nothing is marked
-// that was not posted.
+// replace the index with a copy in which those entries are marked done. The
+// blocks and the marks are one transaction whose commit is the index's
+// rename: the upload file is appended under a journal, synced before the
+// rename, and a failure or a kill before the rename takes the blocks out
+// again (at once, or in the next run), so nothing is marked that was not
+// posted and nothing is posted twice.
 //
 // A waiting entry whose stored text holds no CR LF CR LF (which includes an
 // entry of which fewer than three bytes can be read: a size below three, or a
@@ -26,9 +29,11 @@
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
 #include "encoding/untMIME.h"
+#include "platform/append_journal.h"
 #include "platform/file_access.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
+#include "platform/replace_file.h"
 #include "platform/path_rules.h"
 #include "posting/mailbox_index.h"
 #include "posting/stored_body.h"
@@ -84,15 +89,15 @@ bool ConvertEntry(ConversionContext& context, const UploadSink& upload, const Fi
 }
 
 DecidedEntries ConvertWaitingEntries(ConversionContext& context, const std::string& mailboxPath,
-                                     const std::string& indexPath) {
+                                     const std::string& indexPath, std::optional<JournaledAppend>& upload) {
   FileHandle mailbox = OpenForReading(mailboxPath);
   // Another program's file: every line to the physical end, whatever it holds.
   LineReader index(indexPath, LineRules::Faithful);
   const std::string& uploadPath = context.outputFile;
   const std::uint64_t mailboxSize = FileSize(mailbox);
 
-  OutputFile upload(uploadPath, OpenMode::Append);
-  const UploadSink sink{upload, context.postFormat, context.status, context.newMessagePrompt};
+  upload.emplace(uploadPath, context.status);
+  const UploadSink sink{upload->out(), context.postFormat, context.status, context.newMessagePrompt};
   DecidedEntries decided;
   std::string_view line;
   for (std::size_t lineNumber = 0; index.ReadLine(line); ++lineNumber) {
@@ -103,7 +108,7 @@ DecidedEntries ConvertWaitingEntries(ConversionContext& context, const std::stri
   }
   // A block that cannot reach the upload file must stop the run before any
   // entry is marked.
-  upload.Close();
+  upload->out().Flush();
   index.Close();
   mailbox.Close();
   return decided;
@@ -119,8 +124,23 @@ void ConvertMailbox(ConversionContext& context) {
   const std::string& mailboxPath = context.inputFile;
   const auto [indexPath, temporaryPath] = MailboxCompanionFiles(mailboxPath);
 
-  const DecidedEntries decided = ConvertWaitingEntries(context, mailboxPath, indexPath);
-  MarkWaitingEntries(indexPath, temporaryPath, decided);
+  // One run of this program on a mailbox at a time, and every run holds
+  // the lock for as long as its temporary index exists: a temporary index
+  // found under the lock is a dead run's.
+  FileHandle runLock = OpenForReading(mailboxPath);
+  LockExclusive(runLock);
+  RemoveAbandonedTemporaries(indexPath, temporaryPath);
+
+  // The upload file's blocks and the marks of their entries commit together,
+  // at the index's rename: before it, a failure or a kill takes the blocks
+  // out again; after it, both stay.
+  std::optional<JournaledAppend> upload;
+  const DecidedEntries decided = ConvertWaitingEntries(context, mailboxPath, indexPath, upload);
+  MarkWaitingEntries(indexPath, temporaryPath, decided, [&](const std::string& newIndex) {
+    // The blocks reach the disk before the index that says they were posted.
+    upload->PrepareCommit(indexPath, *FingerprintOfFile(newIndex));
+  });
+  upload->Commit();
 }
 
 }  // namespace lw

@@ -105,10 +105,20 @@ bool DecidedEntries::Contains(std::size_t lineNumber, std::string_view line) con
 }
 
 void MarkWaitingEntries(const std::string& indexPath, const std::string& temporaryStem,
-                        const DecidedEntries& decided) {
+                        const DecidedEntries& decided,
+                        const std::function<void(const std::string& newIndex)>& beforeRename) {
   // Datula's file is copied as it lies on the disk: a 0x1A at the start of a
   // line or a lone CR is data here, not the end of a text.
   LineReader index(indexPath, LineRules::Faithful);
+  // A last line that ends in a lone CR and no LF: the reader takes that CR
+  // for the line's end, but it is a byte of the line, and goes back with it.
+  const bool lastLineEndsInCr = [&] {
+    FileHandle file = OpenForReading(indexPath);
+    const std::uint64_t size = FileSize(file);
+    const bool cr = size > 0 && ReadAt(file, size - 1, 1) == "\r";
+    file.Close();
+    return cr;
+  }();
   ReplaceFileAtomically(indexPath, temporaryStem, [&](OutputFile& out) {
     std::string_view line;
     for (std::size_t lineNumber = 0; index.ReadLine(line); ++lineNumber) {
@@ -116,14 +126,17 @@ void MarkWaitingEntries(const std::string& indexPath, const std::string& tempora
       if (flags && decided.Contains(lineNumber, line)) {
         // A waiting entry's field 1 is exactly its first four bytes.
         out.Write(FormatIndexFlags(MarkedFlags(*flags)));
-        out.WriteLine(line.substr(4));
+        out.Write(line.substr(4));
       } else {
-        out.WriteLine(line);
+        out.Write(line);
       }
+      // The view of the line stays valid across the look-ahead for the end.
+      if (lastLineEndsInCr && index.AtEnd()) out.Write("\r");
+      out.Write("\r\n");
     }
     // Closed before the rename, so that no failure can follow the replacement.
     index.Close();
-  });
+  }, beforeRename);
 }
 
 }  // namespace lw

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,7 +91,10 @@ class DecidedEntries {
 // and renamed over the index in one step, so the index is at every moment
 // either the old one or the new one, whole. Throws FileError; the index is
 // then unchanged.
+// `beforeRename` is called with the new index's temporary path, complete
+// and on the disk, right before the rename.
 void MarkWaitingEntries(const std::string& indexPath, const std::string& temporaryStem,
-                        const DecidedEntries& decided);
+                        const DecidedEntries& decided,
+                        const std::function<void(const std::string& newIndex)>& beforeRename = {});
 
 }  // namespace lw

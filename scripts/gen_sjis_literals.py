@@ -32,6 +32,13 @@ LITERALS = [
     ("kErrNotRegularFile", "'%s' は通常のファイルではありません"),
     ("kErrUnknownImportFormat", "ImportFormat '%s' は使えません (Datula, mbox, Maildir のいずれか)"),
     ("kErrOtherImportFormat", "出力ファイルは別の形式のインポートファイルです: %s"),
+    # What a run finds of an earlier run that did not end
+    ("kStatusRecoveredCutBack", "前回中断された変換の書きかけを取り除きました: %s"),
+    ("kStatusRecoveredKept", "前回の変換は完了していたので、そのまま残しました: %s"),
+    ("kStatusRecoveredTailChanged", "前回中断された変換の後で %s が変更されていたため、そのままにしました"),
+    ("kStatusRecoveredIndexChanged", "前回中断された変換の後でインデックスが変更されていたため、%s はそのままにしました"),
+    ("kStatusRecoveredUnreadable", "前回中断された変換の記録が壊れていたため、%s はそのままにしました"),
+    ("kStatusDuplicatesSkipped", "既にあるメッセージ %d 件を飛ばしました"),
     ("kMsgUnreadableLeftWaiting", "読み取れないメッセージが %d 件あったため、送信待ちのまま残しました"),
     # The service log
     ("kPatioPrompt", "ID (改行のみ：自分のパティオ)"),

@@ -83,11 +83,14 @@ void RenameFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowLastFileError();
 }
 
-void SyncFolder(const std::string& folder) noexcept {
+void SyncFolder(const std::string& folder) {
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
+  if (dir < 0) ThrowLastFileError();
+  const int synced = ::fsync(dir);
+  const int error = errno;
   ::close(dir);
+  // A file system that cannot sync a folder (EINVAL) keeps its names anyway.
+  if (synced != 0 && error != EINVAL) ThrowFileError(error);
 }
 
 }  // namespace
@@ -180,8 +183,51 @@ void ReplaceWith(const std::string& temporary, const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) ::chmod(temporary.c_str(), st.st_mode & 07777);
   RenameFile(temporary, target);
-  // Make the rename itself durable; the new file is complete either way.
-  SyncFolder(FolderOf(target));
+  // The rename itself made durable: until then a power cut may bring the
+  // old file back, and what the caller does next may rely on the new one.
+  // The rename has happened: a failure to sync is no failure to replace,
+  // which the caller would undo.
+  try {
+    SyncFolder(FolderOf(target));
+  } catch (const FileError&) {
+  }
+}
+
+void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
+
+void MoveWithoutFolderSync(const std::string& from, const std::string& to) { RenameFile(from, to); }
+
+void Remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowLastFileError();
+}
+
+NativeFile OpenForUpdateLocked(const std::string& path) {
+  if (path.empty()) ThrowFileError(ENOENT);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowLastFileError();
+  try {
+    LockExclusive(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  return fd;
+}
+
+void LockExclusive(NativeFile file) {
+  while (::flock(Fd(file), LOCK_EX) != 0) {
+    if (errno != EINTR) ThrowLastFileError();
+  }
+}
+
+std::vector<std::string> FolderEntryNames(const std::string& folder) {
+  std::vector<std::string> names;
+  FolderReader reader(folder.empty() ? std::string(".") : folder);
+  while (const char* name = reader.Next()) {
+    const std::string_view entry(name);
+    if (entry != "." && entry != "..") names.emplace_back(entry);
+  }
+  return names;
 }
 
 void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -47,6 +48,11 @@ std::string HomeFolder() {
 }
 
 long ProcessId() { return static_cast<long>(::getpid()); }
+
+bool ProcessIsAlive(long pid) {
+  if (pid <= 0) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
 
 std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};

@@ -130,6 +130,9 @@ void ReplaceWith(const std::string& temporary, const std::string& target) {
     ThrowLastFileError();
 }
 
+// A write-through rename is durable on its own.
+void MoveWithoutFolderSync(const std::string& from, const std::string& to) { ReplaceWith(from, to); }
+
 void RemoveQuietly(const std::string& path) noexcept {
   try {
     ::DeleteFileW(win::WidePath(path).c_str());
@@ -201,6 +204,58 @@ NativeFile OpenLocked(const std::string& path) {
     ThrowFileError(error);
   }
   return reinterpret_cast<NativeFile>(handle);
+}
+
+NativeFile OpenForUpdateLocked(const std::string& path) {
+  if (path.empty()) ThrowFileError(ERROR_FILE_NOT_FOUND);
+  HANDLE handle = ::CreateFileW(win::WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastFileError();
+  try {
+    LockExclusive(reinterpret_cast<NativeFile>(handle));
+  } catch (...) {
+    ::CloseHandle(handle);
+    throw;
+  }
+  return reinterpret_cast<NativeFile>(handle);
+}
+
+void LockExclusive(NativeFile file) {
+  // The lock covers one byte far past any data, so other programs (Datula)
+  // still read and write the file's bytes freely; only another locker waits.
+  OVERLAPPED farByte{};
+  farByte.Offset = 0;
+  farByte.OffsetHigh = 0x7FFFFFFF;
+  if (!::LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &farByte)) ThrowLastFileError();
+}
+
+void Remove(const std::string& path) {
+  if (!::DeleteFileW(win::WidePath(path).c_str())) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) ThrowFileError(error);
+  }
+}
+
+// Renames are made durable by MOVEFILE_WRITE_THROUGH, file data by
+// FlushFileBuffers; a folder has nothing further to sync here.
+void SyncFolderOf(const std::string&) {}
+
+std::vector<std::string> FolderEntryNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::wstring wide;
+  try {
+    wide = win::WidePath((folder.empty() ? std::string(".\\") : folder + "\\") + "*");
+  } catch (const FileError&) {
+    return names;
+  }
+  WIN32_FIND_DATAW entry{};
+  Search search(::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
+  if (search.get() == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring_view name(entry.cFileName);
+    if (name != L"." && name != L"..") names.push_back(win::ToUtf8(name));
+  } while (::FindNextFileW(search.get(), &entry));
+  return names;
 }
 
 EntryKind KindOf(const std::string& path) {

@@ -103,6 +103,16 @@ void WriteUserText(std::FILE* stream, std::string_view utf8) {
 
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
+bool ProcessIsAlive(long pid) {
+  if (pid <= 0) return true;
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
+
 std::string HostName() {
   wchar_t name[256];
   DWORD size = sizeof name / sizeof name[0];

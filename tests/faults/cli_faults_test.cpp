@@ -284,17 +284,14 @@ std::vector<FaultCase> FaultCases() {
                      }});
   }
   {
-    // The import file ends on a message boundary: what it holds is the
-    // start of a normal run's file up to a "From " line, and some of it.
-    auto wholeMessagesOnly = [](std::string name) {
+    // The failed run is undone: the import file is as it was before (a file
+    // the run created stays, empty), so that the retry once there is room
+    // imports every message once.
+    auto asItWas = [](std::string name) {
       return [name](const Snapshot& normal, const Snapshot& before, const Snapshot& after) {
-        const std::string& whole = normal.at(name);
-        const std::string& cut = after.at(name);
-        ASSERT_LT(cut.size(), whole.size());
-        const std::size_t earlier = before.count(name) != 0 ? before.at(name).size() : 0;
-        EXPECT_GT(cut.size(), earlier) << "no whole message kept";
-        EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << "not what a normal run writes";
-        EXPECT_EQ(whole.compare(cut.size(), 5, "From "), 0) << "cut inside a message";
+        const std::string earlier = before.count(name) != 0 ? before.at(name) : "";
+        EXPECT_EQ(after.count(name) != 0 ? after.at(name) : "", earlier);
+        EXPECT_EQ(after.count(name + "-journal"), 0u);
         Snapshot rest = after, normalRest = normal;
         rest.erase(name);
         normalRest.erase(name);
@@ -304,9 +301,9 @@ std::vector<FaultCase> FaultCases() {
     Surroundings s;
     s.fileSizeLimit = 20000;  // inside the 200 messages, which come to about 120 kB
     cases.push_back({"a file-size limit", nullptr, logArgs, false, s, 1, Utf8(sjis::kErrDiskFull),
-                     wholeMessagesOnly("big.txt")});
+                     asItWas("big.txt")});
     cases.push_back({"a file-size limit on an mbox import", nullptr, {"--set", "ImportFormat=mbox", "big.log"}, false,
-                     s, 1, Utf8(sjis::kErrDiskFull), wholeMessagesOnly("big.mbox")});
+                     s, 1, Utf8(sjis::kErrDiskFull), asItWas("big.mbox")});
   }
   cases.push_back({"a linked mailbox index",
                    [](const TempDir& d) {

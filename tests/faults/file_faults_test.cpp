@@ -218,9 +218,9 @@ TEST(FileFaults, TooManyOpenFiles) {
   }
 }
 
-// A failure halfway keeps what was written before it and nothing more: the
-// existing import file keeps its content, the earlier message stays whole.
-TEST(FileFaults, UnreadableDateKeepsEarlierMessagesAndOldContent) {
+// A failure halfway leaves the import file as the run found it: the retry
+// then imports every message once.
+TEST(FileFaults, UnreadableDateLeavesTheImportFileAsItWas) {
   TempDir dir;
   std::string bad = LogText() +
                     "0013/0013 ABC01234  Taro Yamada          Second\r\n"
@@ -232,11 +232,8 @@ TEST(FileFaults, UnreadableDateKeepsEarlierMessagesAndOldContent) {
   run.context.inputFile = dir.Path("a.log");
   run.context.outputFile = dir.Path("a.txt");
   EXPECT_THROW(ConvertLog(run.context), NotNumberOrDateError);
-  const std::string after = dir.Read("a.txt");
-  EXPECT_EQ(after.rfind("earlier import\r\nFrom <ABC01234@", 0), 0u) << after;
-  EXPECT_NE(after.find("Hello.\r\n"), std::string::npos);
-  EXPECT_EQ(after.find("never copied"), std::string::npos);
-  EXPECT_EQ(after.find("Second"), std::string::npos);
+  EXPECT_EQ(dir.Read("a.txt"), "earlier import\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("a.txt-journal")));
 }
 
 }  // namespace

@@ -361,7 +361,9 @@ TEST_F(ConvertLogTest, MissingLogWritesNothing) {
   EXPECT_TRUE(status.lines().empty());
 }
 
-TEST_F(ConvertLogTest, UnreadableDatesEndTheRunKeepingWhatWasWritten) {
+// A run that fails leaves the import file as it found it, so that the retry
+// imports every message once.
+TEST_F(ConvertLogTest, UnreadableDatesEndTheRunLeavingTheFileAsItWas) {
   const std::string firstMessage = Lines({
       RoomHeader("FGALAQ", 3, "Beginners", "98/05/12"),
       ForumLine1(345, 5, "GHC05678", "hoshi", "scopes"),
@@ -383,10 +385,9 @@ TEST_F(ConvertLogTest, UnreadableDatesEndTheRunKeepingWhatWasWritten) {
   };
   for (const auto& c : cases) {
     status = MemoryStatusList();
-    std::remove(context.outputFile.c_str());
+    dir.Write("0612.txt", "earlier import\r\n");
     EXPECT_EQ(FailureOf<NotNumberOrDateError>(firstMessage + c.rest), c.message);
-    const std::string out = dir.Read("0612.txt");
-    EXPECT_TRUE(out.ends_with("X-NIFTY-Nntp-Number: 3 345\r\nbody before the failure\r\n")) << c.message;
+    EXPECT_EQ(dir.Read("0612.txt"), "earlier import\r\n") << c.message;
     EXPECT_EQ(status.lines(), std::vector<std::string>{Converting("Beginners")}) << c.message;
   }
 }

@@ -23,8 +23,9 @@ struct Written {
 Written WriteBlock(const LogMessage& message, const LogRunState& state, const Settings& settings,
                    std::string_view gatewayHeader = {}) {
   TempDir dir;
+  MemoryStatusList status;
   {
-    DatulaImportWriter out(dir.Path("out.txt"));
+    DatulaImportWriter out(dir.Path("out.txt"), status);
     WriteMessageHeader(message, state, settings, "test.example", gatewayHeader, out);
     out.Close();
   }

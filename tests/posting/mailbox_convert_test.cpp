@@ -321,9 +321,13 @@ class MailboxBadSubjectTest : public MailboxFailureTest {
   }
 };
 
-TEST_F(MailboxBadSubjectTest, MalformedQEscapeEndsTheRunWithNothingMarked) {
+// A run that fails posts nothing: the blocks it wrote come out again, so the
+// retry posts each message once.
+TEST_F(MailboxBadSubjectTest, MalformedQEscapeEndsTheRunWithNothingMarkedOrPosted) {
+  dir.Write("sent.txt", "an earlier upload\r\n");
   EXPECT_THROW(ConvertMailbox(r.context), NotNumberOrDateError);
-  EXPECT_EQ(dir.Read("sent.txt"), Block("FABC,3\r\nRE:12", "first", "first\r\n"));
+  EXPECT_EQ(dir.Read("sent.txt"), "an earlier upload\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("sent.txt-journal")));
   ExpectNothingMarked();
 }
 
@@ -337,9 +341,8 @@ TEST_F(MailboxFailureTest, MarkingPassThatCannotCreateItsTemporaryLeavesTheIndex
   std::filesystem::create_symlink(stem + ".idx", dir.Path("sent.idx"));
   r.context.inputFile = dir.Path(stem + ".mbx");
   EXPECT_THROW(ConvertMailbox(r.context), FileError);
-  EXPECT_EQ(dir.Read("sent.txt"), Block("FABC,3\r\nRE:12", "first", "first\r\n") +
-                                      Block("FABC,3\r\nRE:12", "second", "first\r\n") +
-                                      Block("FABC,3\r\nRE:12", "third", "first\r\n"));
+  // The blocks and the marks commit together: neither happened.
+  EXPECT_EQ(dir.Read("sent.txt"), "");
   ExpectNothingMarked();
 }
 

@@ -185,6 +185,20 @@ TEST_F(MarkWaitingEntriesTest, ChangesOnlyWaitingFlagsAndEndsEveryLineWithCrLf) 
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary left behind";
 }
 
+// A last line that ends in a lone CR keeps it, whether it is marked or not.
+TEST_F(MarkWaitingEntriesTest, LastLineEndingInALoneCrKeepsIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"0000\ta\r\n0010\tlast\r", "0000\ta\r\n0010\tlast\r\r\n"},
+      {"0000\ta\r\n0090\tlast\r", "0000\ta\r\n0081\tlast\r\r\n"},
+      {"0090\tonly, two CRs\r\r", "0081\tonly, two CRs\r\r\r\n"},
+  };
+  for (const auto& [before, after] : cases) {
+    dir.Write("sent.idx", before);
+    MarkWaitingEntries(index, temporary, AllWaiting(index));
+    EXPECT_EQ(dir.Read("sent.idx"), after) << before;
+  }
+}
+
 TEST_F(MarkWaitingEntriesTest, MarkingTwiceChangesNothingMore) {
   dir.Write("sent.idx", "0090\ta\r\n0000\tb\r\n");
   MarkWaitingEntries(index, temporary, AllWaiting(index));

@@ -298,14 +298,30 @@ def main():
             body = standard_view(raws[0], "mbox", "From lines")[2]
             check(body == "From the start\n>From here\n>>From there\nFrom\nFromage\n", f"From lines body {body!r}")
 
-        # Appending: a second run adds, and a file cut inside a message gets
-        # its message closed before the next one starts.
+        # Appending: a file cut inside a message (by a program that kept no
+        # journal) gets its message closed; the same log imported again adds
+        # no message the file holds already.
         before = path.read_bytes()
         path.write_bytes(before[:-5])
         run_import(cli, scratch, log, "mbox")
         raws = raw_messages(path, "mbox")
-        check(len(raws) == 4, f"appended to a cut file: {len(raws)} messages, expected 4")
-        check(path.read_bytes().startswith(before[:-5]), "appending kept what the file held")
+        check(len(raws) == 2, f"the same log again onto a cut file: {len(raws)} messages, expected 2")
+        after = path.read_bytes()
+        check(after.startswith(before[:-5]) and after.endswith(b"\n\n"),
+              "appending kept what the file held and closed its last message")
+        # Another log: its messages the file does not hold are appended, each
+        # identifier once.
+        def ids(raws):
+            return [email.message_from_bytes(raw)["Message-Id"] for raw in raws]
+        other = scratch / "shapes.log"
+        other.write_bytes(shapes_log())
+        alone = ids(raw_messages(run_import(cli, scratch, other, "mbox"), "mbox"))
+        held = ids(raw_messages(path, "mbox"))
+        shutil.copy(path, other.with_suffix(".mbox"))
+        run_import(cli, scratch, other, "mbox")
+        together = ids(raw_messages(other.with_suffix(".mbox"), "mbox"))
+        check(len(alone) > 0 and together == held + [i for i in alone if i not in held],
+              f"another log appended: {together}")
 
     return summary()
 
