@@ -66,10 +66,17 @@ with tempfile.TemporaryDirectory(prefix="logwright-shots-") as scratch_name:
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         main = wait_for_window("^Logwright$")
-        keys(main, "alt+s")
+        # Start, clicked where the bar puts it.
+        height = int(dict(line.split("=") for line in subprocess.run(
+            ["xdotool", "getwindowgeometry", "--shell", main], capture_output=True, text=True).stdout.split())["HEIGHT"])
+        xdotool("windowactivate", "--sync", main)
+        xdotool("mousemove", "--window", main, 8 + 97 + 8 + 48, height - 17)
+        xdotool("click", "1")
         deadline = time.monotonic() + 30
         while not (scratch / "0612.txt").exists() and time.monotonic() < deadline:
             time.sleep(0.1)
+        xdotool("mousemove", 0, 0)  # no hint over the picture
+        time.sleep(1)
         shoot(main, "main-window")
 
         keys(main, "alt+p")

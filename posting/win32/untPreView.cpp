@@ -63,6 +63,14 @@ INT_PTR CALLBACK TfrmPreView::Procedure(HWND form, UINT message, WPARAM wParam, 
   }
   auto* self = reinterpret_cast<TfrmPreView*>(GetWindowLongPtrW(form, DWLP_USER));
   if (self == nullptr) return FALSE;
+  if (message == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lParam) == self->memView) {
+    // The text reads on the window colour, not on the grey of a read-only
+    // field.
+    const auto dc = reinterpret_cast<HDC>(wParam);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+  }
   if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
     self->done_ = true;
     return TRUE;
