@@ -122,7 +122,11 @@ std::array<std::string, 2> MailboxCompanionFiles(const std::string& mailbox) {
 
 void ConvertMailbox(ConversionContext& context) {
   const std::string& mailboxPath = context.inputFile;
-  const auto [indexPath, temporaryPath] = MailboxCompanionFiles(mailboxPath);
+  // Named, not bound: a lambda below takes the index's path, and clang
+  // before 16 lets no lambda capture a structured binding.
+  const std::array<std::string, 2> companions = MailboxCompanionFiles(mailboxPath);
+  const std::string& indexPath = companions[0];
+  const std::string& temporaryPath = companions[1];
 
   // One run of this program on a mailbox at a time, and every run holds
   // the lock for as long as its temporary index exists: a temporary index
