@@ -108,11 +108,11 @@ def session(rng):
     """One connection: (bytes, number of messages)."""
     out = [b"ATDT0355550123", b"CONNECT 28800/ARQ", b"", sj("■ information ■ 今月のメンテナンス予定"), b""]
     messages = 0
-    for _ in range(rng.randint(1, 3)):
-        forum = rng.choice(FORUMS)
+    # Each forum and room once a session, so that no message is read twice.
+    for forum in rng.sample(FORUMS, rng.randint(1, 3)):
         out.append(sj("＞GO " + forum))
-        for _ in range(rng.randint(1, 4)):
-            messages += room(rng, out, forum, rng.randint(1, 20), rng.choice([4, 5]))
+        for number in rng.sample(range(1, 21), rng.randint(1, 4)):
+            messages += room(rng, out, forum, number, rng.choice([4, 5]))
     if rng.random() < 0.5:
         out += [sj("＞GO PATIO"), sj("ID (改行のみ：自分のパティオ)"), sj("：") + user_id(rng)]
         messages += room(rng, out, "", rng.randint(1, 5), 4)
@@ -124,17 +124,41 @@ def session(rng):
     return b"".join(line + b"\r\n" for line in out), messages
 
 
+def base36(number, width):
+    digits = b""
+    for _ in range(width):
+        number, digit = divmod(number, 36)
+        digits = b"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[digit:digit + 1] + digits
+    return digits
+
+
+def made_unique(data, copy):
+    """A session of the pool as its `copy`-th appearance: every forum, Patio
+    owner, mail subject and Internet message id gets a mark of its own, so
+    no two messages of the log are the same message (a standard mailbox
+    takes a message it already holds only once)."""
+    for forum in FORUMS:
+        # The same length, so that the header columns stay where they are.
+        data = data.replace(forum.encode("ascii"), forum[:2].encode("ascii") + base36(copy, len(forum) - 2))
+    mark = base36(copy, 5)
+    data = data.replace(b"\r\n" + sj("："), b"\r\n" + sj("：") + mark)
+    data = data.replace(sj("題名："), sj("題名：") + mark + b" ")
+    return data.replace(b".bench@", b"." + mark + b".bench@")
+
+
 def generate(path, size, seed=1):
     """Writes about `size` bytes of sessions (never less); returns the
     number of messages."""
     rng = random.Random(seed)
-    # A pool of distinct sessions, written in a shuffled order, keeps a
-    # gigabyte quick to make and still varied.
+    # A pool of distinct sessions, written in a shuffled order and each made
+    # unique, keeps a gigabyte quick to make and still varied.
     pool = [session(rng) for _ in range(600)]
-    written = messages = 0
+    written = messages = copy = 0
     with open(path, "wb") as f:
         while written < size:
             data, count = pool[rng.randrange(len(pool))]
+            data = made_unique(data, copy)
+            copy += 1
             f.write(data)
             written += len(data)
             messages += count
