@@ -1,5 +1,5 @@
 # The two commands of the README, and a few for developers.
-.PHONY: run test build windows deps bench fuzz screenshots clean
+.PHONY: run test build windows deps bench fuzz screenshots screenshots-windows clean
 
 deps:
 	@scripts/install-deps.sh
@@ -8,11 +8,12 @@ build: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGWRIGHT_GUI=ON
 	cmake --build build/release
 
-# logwright-cli.exe (and the core's Windows tests) cross-built with MinGW-w64.
+# logwright.exe, logwright-cli.exe, their installer (MSI) and the Windows
+# tests, cross-built with MinGW-w64.
 windows: deps
 	cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build build/windows
-	cp build/windows/cli/logwright-cli.exe build/windows/
+	cp build/windows/cli/logwright-cli.exe build/windows/app/win32/logwright.exe build/windows/
 
 # Converts the bundled sample in a scratch folder and shows what happened.
 run: build
@@ -31,6 +32,10 @@ bench: deps
 # Every window as a PNG file in build/screenshots/.
 screenshots: build
 	@scripts/screenshots.sh build/release build/screenshots
+
+# Every window of logwright.exe as a PNG file in build/screenshots-windows/.
+screenshots-windows: deps
+	@scripts/screenshots-windows.sh build/windows build/screenshots-windows
 
 fuzz: deps
 	@fuzz/run.sh $${FUZZ_SECONDS:-60}

@@ -19,17 +19,16 @@ namespace lw {
 
 namespace {
 
-constexpr std::string_view kUserRoot = "HKEY_CURRENT_USER";
-const std::string kProgramKey = std::string(kUserRoot) + "\\Software\\Kestrel\\logwright";
+const std::string kProgramKey = std::string(kCurrentUserRoot) + "\\Software\\Kestrel\\logwright";
 const std::string kSettingsKey = kProgramKey + "\\Settings";
 const std::string kMainFormKey = kProgramKey + "\\MainForm";
 const std::string kPropertyFormKey = kProgramKey + "\\PropertyForm";
-const std::string kDatulaKey = std::string(kUserRoot) + "\\Software\\OnSystems\\Datula";
+const std::string kDatulaKey = std::string(kCurrentUserRoot) + "\\Software\\OnSystems\\Datula";
 const std::string kDatulaPropertiesKey = kDatulaKey + "\\Properties";
 
 // A key as the user knows it: below the current user's root.
 std::string DisplayKey(std::string_view fullPath) {
-  return std::string(fullPath.starts_with(kUserRoot) ? fullPath.substr(kUserRoot.size()) : fullPath);
+  return std::string(fullPath.starts_with(kCurrentUserRoot) ? fullPath.substr(kCurrentUserRoot.size()) : fullPath);
 }
 
 // The text of a string value, or nothing when the key or value is missing.

@@ -14,4 +14,15 @@ std::size_t CharFind(std::string_view text, std::string_view needle, std::size_t
   return std::string_view::npos;
 }
 
+std::string_view LeadingCharacters(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = 0;
+  while (end < limit) {
+    const std::size_t next = end + (IsLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1);
+    if (next > limit) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace lw

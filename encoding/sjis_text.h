@@ -15,4 +15,7 @@ constexpr bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || 
 // over double-byte characters, so it never matches at a second byte.
 std::size_t CharFind(std::string_view text, std::string_view needle, std::size_t from = 0);
 
+// The start of `text`, at most `limit` bytes, never cut inside a character.
+std::string_view LeadingCharacters(std::string_view text, std::size_t limit);
+
 }  // namespace lw

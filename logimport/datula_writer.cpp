@@ -1,5 +1,7 @@
 #include "logimport/datula_writer.h"
 
+#include "run/message_id.h"
+
 namespace lw {
 
 void DatulaImportWriter::BeginMessage(std::string_view fromAddress, std::string_view date) {
@@ -41,13 +43,9 @@ void DatulaImportWriter::Recipient(std::string_view myId, std::string_view mailD
 void DatulaImportWriter::MessageId(std::string_view name, std::string_view group, int number,
                                    std::string_view mailDomain) {
   BeginField(name);
-  out_.Write("<");
-  out_.Write(group);
-  out_.Write(".");
-  Number(number);
-  out_.Write("@");
-  out_.Write(mailDomain);
-  out_.WriteLine(">");
+  id_.clear();
+  AppendMessageId(group, number, mailDomain, id_);
+  out_.WriteLine(id_);
 }
 
 void DatulaImportWriter::BodyType() {

@@ -37,6 +37,7 @@ class DatulaImportWriter final : public ImportWriter {
  private:
   JournaledAppend file_;
   OutputFile& out_;
+  std::string id_;  // a message identifier on its way out
 };
 
 }  // namespace lw

@@ -5,6 +5,7 @@
 
 #include "encoding/ascii_text.h"
 #include "logimport/mail_header_text.h"
+#include "run/message_id.h"
 
 namespace lw {
 

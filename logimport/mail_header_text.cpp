@@ -1,8 +1,9 @@
 #include "logimport/mail_header_text.h"
 
 #include <array>
-#include <cstdio>
 #include <vector>
+
+#include "run/message_id.h"
 
 namespace lw {
 
@@ -13,26 +14,6 @@ namespace {
 constexpr std::string_view kWordStart = "=?utf-8?b?";
 constexpr std::string_view kWordEnd = "?=";
 constexpr std::size_t kMaxWord = 75;
-
-bool IsAtext(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return true;
-  if (c >= 'A' && c <= 'Z') return true;
-  if (c >= '0' && c <= '9') return true;
-  return std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-bool IsDotAtom(std::string_view text) {
-  if (text.empty() || text.front() == '.' || text.back() == '.') return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '.') {
-      if (text[i - 1] == '.') return false;
-    } else if (!IsAtext(c)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // How many bytes of UTF-8 from `text` fit in `budget` bytes without cutting a
 // character; at least one character when the budget holds none.
@@ -73,19 +54,28 @@ std::vector<std::string> EncodedWords(std::string_view utf8, std::size_t firstCo
 }
 
 // Joins tokens by single blanks after "Name:", breaking the line before a
-// token that would pass the fold column.
+// token that would pass the fold column; never before the first token of a
+// line, which would leave a line of nothing.
 void AppendTokens(std::string_view name, const std::vector<std::string>& tokens, std::string& out) {
   out.append(name).append(":");
   std::size_t column = name.size() + 1;
+  bool lineHasToken = false;
   for (const std::string& token : tokens) {
-    if (column + 1 + token.size() > kFoldColumn && column > name.size() + 1) {
+    if (column + 1 + token.size() > kFoldColumn && lineHasToken) {
       out.append("\n");
       column = 0;
     }
     out.append(" ").append(token);
     column += 1 + token.size();
+    lineHasToken = true;
   }
   out.append("\n");
+}
+
+// The columns left on a field's first line after "Name: "; none for a name
+// that fills it already.
+std::size_t ColumnsAfterName(std::string_view name) {
+  return name.size() + 2 < kFoldColumn ? kFoldColumn - name.size() - 2 : 0;
 }
 
 // The words of a phrase or quoted string as tokens, so that AppendTokens may
@@ -124,29 +114,6 @@ std::string QuotedString(std::string_view text) {
   return quoted;
 }
 
-// One atom of a message identifier, made valid.
-void AppendRepairedAtoms(std::string_view text, std::string& out) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = text.find('.', start);
-    const std::string_view atom = text.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (atom.empty()) out += '_';
-    for (char c : atom) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (IsAtext(byte)) {
-        out += c;
-      } else {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%%%02X", byte);
-        out += hex;
-      }
-    }
-    if (dot == std::string_view::npos) break;
-    out += '.';
-    start = dot + 1;
-  }
-}
-
 }  // namespace
 
 bool NeedsEncodedWords(std::string_view text) {
@@ -159,7 +126,7 @@ bool NeedsEncodedWords(std::string_view text) {
 
 void AppendUnstructuredField(std::string_view name, std::string_view utf8Value, std::string& out) {
   if (NeedsEncodedWords(utf8Value)) {
-    AppendTokens(name, EncodedWords(utf8Value, kFoldColumn - name.size() - 2), out);
+    AppendTokens(name, EncodedWords(utf8Value, ColumnsAfterName(name)), out);
     return;
   }
   // Printable ASCII keeps its blanks: a long line breaks before a blank,
@@ -171,7 +138,7 @@ void AppendUnstructuredField(std::string_view name, std::string_view utf8Value, 
     ++column;
   }
   while (column + utf8Value.size() > kFoldColumn) {
-    const std::size_t room = kFoldColumn - column;
+    const std::size_t room = column < kFoldColumn ? kFoldColumn - column : 0;
     std::size_t blank = utf8Value.rfind(' ', room);
     if (blank == 0 || blank == std::string_view::npos) blank = utf8Value.find(' ', 1);
     if (blank == std::string_view::npos) break;
@@ -186,7 +153,7 @@ void AppendMailboxField(std::string_view name, std::string_view utf8DisplayName,
                         std::string& out) {
   std::vector<std::string> tokens;
   if (NeedsEncodedWords(utf8DisplayName)) {
-    tokens = EncodedWords(utf8DisplayName, kFoldColumn - name.size() - 2);
+    tokens = EncodedWords(utf8DisplayName, ColumnsAfterName(name));
   } else if (IsPhraseAtoms(utf8DisplayName)) {
     AppendWords(utf8DisplayName, tokens);
   } else if (!utf8DisplayName.empty()) {
@@ -234,17 +201,6 @@ std::string_view AngleContent(std::string_view address) {
   const std::size_t close = address.rfind('>');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) return address;
   return address.substr(open + 1, close - open - 1);
-}
-
-std::string RepairMessageId(std::string_view id, std::string_view fallbackDomain) {
-  const std::string_view inside = AngleContent(id);
-  const std::size_t at = inside.rfind('@');
-  std::string repaired = "<";
-  AppendRepairedAtoms(inside.substr(0, at), repaired);
-  repaired += '@';
-  AppendRepairedAtoms(at == std::string_view::npos ? fallbackDomain : inside.substr(at + 1), repaired);
-  repaired += '>';
-  return repaired;
 }
 
 std::string AsctimeFromMailDate(std::string_view mailDate) {

@@ -26,9 +26,9 @@ void AppendMailboxField(std::string_view name, std::string_view utf8DisplayName,
                         std::string& out);
 
 // "local@domain": the local part as it is when a dot-atom, quoted when it is
-// other printable ASCII, and otherwise made an atom by the identifier rule
-// below (RepairMessageId), as is a domain that is no dot-atom. An empty
-// domain gives the local part alone.
+// other printable ASCII, and otherwise made an atom by the rule of message
+// identifiers (RepairMessageId), as is a domain that is no dot-atom. An
+// empty domain gives the local part alone.
 std::string AddrSpec(std::string_view local, std::string_view domain);
 // The same for "local@domain" in one text (split at its last "@"); without
 // an "@", `fallbackDomain` is the domain.
@@ -37,13 +37,6 @@ std::string AddrSpecOf(std::string_view address, std::string_view fallbackDomain
 // The part between "<" and ">" of "<id@domain>" (the whole text when it has
 // no brackets).
 std::string_view AngleContent(std::string_view address);
-
-// A message identifier "<left@right>" that RFC 5322 accepts, from one that
-// may not be: every byte that is no atom text becomes "%" and two hex
-// digits, an empty atom becomes "_", a missing right side becomes
-// `fallbackDomain`. A valid dot-atom identifier comes back unchanged, so the
-// same rule applied wherever an identifier appears keeps references intact.
-std::string RepairMessageId(std::string_view id, std::string_view fallbackDomain);
 
 // "Tue May 12 21:34:00 1998" (the form of an mbox "From " line) from a mail
 // date "Tue, 12 May 1998 21:34:00 +0900"; the start of 1970 when the date

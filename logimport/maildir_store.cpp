@@ -1,8 +1,8 @@
 #include "logimport/message_store.h"
 
-#include "logimport/header_message_id.h"
 #include "platform/file_access.h"
 #include "platform/maildir.h"
+#include "run/message_id.h"
 
 namespace lw {
 

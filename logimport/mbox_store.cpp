@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "logimport/header_message_id.h"
 #include "platform/append_journal.h"
 #include "platform/file_access.h"
 #include "platform/line_reader.h"
+#include "run/message_id.h"
 
 namespace lw {
 

@@ -4,11 +4,10 @@
 
 #include "encoding/ascii_text.h"
 #include "encoding/sjis_literals.h"
-#include "logimport/content_message_id.h"
 #include "logimport/gateway_fields.h"
-#include "logimport/header_message_id.h"
 #include "logimport/mail_header_text.h"
 #include "run/errors.h"
+#include "run/message_id.h"
 
 namespace lw {
 
@@ -131,9 +130,9 @@ void StandardImportWriter::Recipient(std::string_view myId, std::string_view mai
 
 void StandardImportWriter::MessageId(std::string_view name, std::string_view group, int number,
                                      std::string_view mailDomain) {
-  std::string id = "<";
-  id.append(group).append(".").append(std::to_string(number)).append("@").append(mailDomain).append(">");
-  header_.append(name).append(": ").append(RepairMessageId(id, mailDomain_)).append("\n");
+  header_.append(name).append(": ");
+  AppendValidMessageId(group, number, mailDomain, header_);
+  header_.append("\n");
   if (EqualsIgnoreAsciiCase(name, "Message-Id")) seen_.messageId = true;
 }
 
@@ -153,7 +152,7 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
   if (!seen_.date) AppendUnstructuredField("Date", date_, header_);
   if (!seen_.from) AppendMailboxField("From", {}, senderAddress_, header_);
   // A standard message always has its empty line between header and body.
-  headerEnd_ = "\n";
+  headerEnd_.assign(1, '\n');  // not from a literal: MinGW GCC 12 sees a false overlap there
   // The gateway's copied header ended with its own empty line; an empty
   // line after it is then the body's first line, as the Datula file has it.
   if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) headerEnd_.append("\n");

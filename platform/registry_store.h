@@ -11,9 +11,23 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/ascii_text.h"
 #include "platform/registry_file.h"
 
 namespace lw {
+
+// The root key of every key path a session takes.
+inline constexpr std::string_view kCurrentUserRoot = "HKEY_CURRENT_USER";
+
+// A full key path's part below the root ("Software\Kestrel\logwright");
+// a path that does not start at the root (letter case aside) as it is.
+inline std::string_view BelowCurrentUser(std::string_view keyPath) {
+  const std::size_t prefix = kCurrentUserRoot.size() + 1;
+  if (keyPath.size() >= prefix && EqualsIgnoreAsciiCase(keyPath.substr(0, kCurrentUserRoot.size()), kCurrentUserRoot) &&
+      keyPath[kCurrentUserRoot.size()] == '\\')
+    keyPath.remove_prefix(prefix);
+  return keyPath;
+}
 
 class RegistrySession {
  public:

@@ -14,7 +14,6 @@ namespace lw {
 
 namespace {
 
-constexpr std::string_view kUserRoot = "HKEY_CURRENT_USER\\";
 constexpr std::string_view kSignature = "WINE REGISTRY Version 2";
 
 [[noreturn]] void ThrowSyntax(const std::string& fileName, std::size_t line) { ThrowStoreSyntaxError(fileName, line); }
@@ -152,7 +151,7 @@ class WineRegistrySession : public RegistrySession {
   }
 
   std::vector<std::string> SubkeyNames(std::string_view keyPath) const override {
-    const std::string_view parent = Relative(keyPath);
+    const std::string_view parent = BelowCurrentUser(keyPath);
     std::vector<std::string> names;
     for (const Key& key : keys_) {
       if (key.path.size() <= parent.size() + 1 || key.path[parent.size()] != '\\' ||
@@ -182,14 +181,8 @@ class WineRegistrySession : public RegistrySession {
   void Commit() override {}
 
  private:
-  static std::string_view Relative(std::string_view keyPath) {
-    if (keyPath.size() >= kUserRoot.size() && EqualsIgnoreAsciiCase(keyPath.substr(0, kUserRoot.size()), kUserRoot))
-      keyPath.remove_prefix(kUserRoot.size());
-    return keyPath;
-  }
-
   const Key* Find(std::string_view keyPath) const {
-    const std::string_view path = Relative(keyPath);
+    const std::string_view path = BelowCurrentUser(keyPath);
     for (const Key& key : keys_)
       if (EqualsIgnoreAsciiCase(key.path, path)) return &key;
     return nullptr;

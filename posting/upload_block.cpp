@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "encoding/sjis_literals.h"
 #include "encoding/ascii_text.h"
-#include "encoding/next_word.h"
+#include "encoding/sjis_literals.h"
+#include "run/message_id.h"
 
 namespace lw {
 
@@ -75,21 +75,14 @@ std::string ExpandPostFormat(std::string_view format, std::string_view header, s
 }
 
 std::string ReplyHeader(std::string_view replyTarget) {
-  // The ids the import gives read "<Nifty.FORUM.ROOM.NUMBER@domain>", with
-  // "Patio.OWNER" in place of the forum for a Patio.
-  long long position = 1;
-  if (!EqualsIgnoreAsciiCase(NextWord('.', replyTarget, position), "<Nifty")) return {};
-  std::string_view forum = NextWord('.', replyTarget, position);
-  if (EqualsIgnoreAsciiCase(forum, "Patio")) forum = NextWord('.', replyTarget, position);
-  const std::string_view room = NextWord('.', replyTarget, position);
-  const std::string_view number = NextWord('@', replyTarget, position);
-
-  std::string header = AsciiUpper(forum);
+  const std::optional<RoomMessageRef> ref = ParseRoomMessageId(replyTarget);
+  if (!ref) return {};
+  std::string header = AsciiUpper(ref->forum);
   header.push_back(',');
-  header.append(room);
-  if (!number.empty()) {
+  header.append(ref->room);
+  if (!ref->number.empty()) {
     header.append("\r\nRE:");
-    header.append(number);
+    header.append(ref->number);
   }
   return header;
 }

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n libgl-dev python3 clang libclang-rt-14-dev
           g++-mingw-w64-x86-64-posix googletest wine wine64 locales notmuch
-          strace fuse3 python3-pyfuse3)
+          strace fuse3 python3-pyfuse3
+          xvfb openbox xdotool imagemagick fonts-ipafont wixl)
 if [ "${1:-}" = "--bench" ]; then
   packages+=(nkf time)
 fi

@@ -16,18 +16,6 @@ namespace lw::gui {
 
 namespace {
 
-// The start of a line, at most `limit` bytes, never cut inside a character.
-std::string_view ShownStart(std::string_view line, std::size_t limit) {
-  if (line.size() <= limit) return line;
-  std::size_t end = 0;
-  while (end < limit) {
-    const std::size_t next = end + (IsLeadByte(static_cast<unsigned char>(line[end])) ? 2 : 1);
-    if (next > limit) break;
-    end = next;
-  }
-  return line.substr(0, end);
-}
-
 // Draws a row no further than the view is wide: a glyph is at least one
 // pixel wide, so no more characters than pixels are handed to the text
 // layout, and the style elides what still doesn't fit.
@@ -62,7 +50,7 @@ QVariant StatusLinesModel::data(const QModelIndex& index, int role) const {
   const std::string& line = lines_[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
-      return FromSjis(ShownStart(line, kShownBytes));
+      return FromSjis(LeadingCharacters(line, kShownBytes));
     case kFullTextRole:
       return FromSjis(line);
     default:

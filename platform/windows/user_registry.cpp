@@ -11,14 +11,8 @@ namespace lw {
 
 namespace {
 
-constexpr std::string_view kUserRoot = "HKEY_CURRENT_USER\\";
-
 // The key's path below HKEY_CURRENT_USER.
-std::wstring Subkey(std::string_view keyPath) {
-  if (keyPath.size() >= kUserRoot.size() && EqualsIgnoreAsciiCase(keyPath.substr(0, kUserRoot.size()), kUserRoot))
-    keyPath.remove_prefix(kUserRoot.size());
-  return win::Widen(keyPath);
-}
+std::wstring Subkey(std::string_view keyPath) { return win::Widen(BelowCurrentUser(keyPath)); }
 
 // A key opened here is closed on every path.
 class Key {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,28 +24,6 @@ std::string Unfold(const std::string& text) {
   std::string joined;
   for (const std::string& line : Lines(text)) joined += line;
   return joined;
-}
-
-TEST(MessageIdRepair, OneRuleForEveryIdentifier) {
-  struct Case {
-    const char* given;
-    const char* repaired;
-  } cases[] = {
-      {"<Nifty.FGALAQ.3.345@niftyserve.or.jp>", "<Nifty.FGALAQ.3.345@niftyserve.or.jp>"},
-      {"<199805120014.JAA01234@astro.example.ac.jp>", "<199805120014.JAA01234@astro.example.ac.jp>"},
-      {"<Nifty.Patio..2.294@niftyserve.or.jp>", "<Nifty.Patio._.2.294@niftyserve.or.jp>"},
-      {"<.lead.and.trail.@x.y>", "<_.lead.and.trail._@x.y>"},
-      {"<a b(c)@x>", "<a%20b%28c%29@x>"},
-      {"<Nifty.\x82\xa0.1.2@x>", "<Nifty.%82%A0.1.2@x>"},
-      {"no-brackets-nor-domain", "<no-brackets-nor-domain@fallback.example>"},
-      {"<@x>", "<_@x>"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(RepairMessageId(c.given, "fallback.example"), c.repaired) << c.given;
-    // Applying the rule again changes nothing: a reference repaired twice
-    // still names the message.
-    EXPECT_EQ(RepairMessageId(c.repaired, "other.example"), c.repaired);
-  }
 }
 
 TEST(AsctimeFromMailDate, TheFormOfAnMboxFromLine) {
@@ -101,6 +80,29 @@ TEST(UnstructuredField, TextThatIsNotPlainAsciiBecomesEncodedWords) {
     AppendBase64(japanese.substr(0, 45), b64);
     return b64;
   }() + "?=");
+}
+
+TEST(UnstructuredField, EncodedWordsFoldAfterANameOfAnyLength) {
+  // Beyond a first line that a long name fills by itself, every line keeps
+  // to the fold column, whatever room the name leaves.
+  std::string japanese;
+  for (int i = 0; i < 23; ++i) japanese += "\xe6\x9c\x9b";
+  for (std::size_t length : {std::size_t{8}, std::size_t{60}, std::size_t{76}, std::size_t{100}}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, '7') + "From";
+    for (bool mailbox : {false, true}) {
+      std::string out;
+      if (mailbox) {
+        AppendMailboxField(name, japanese, "a@b.example", out);
+      } else {
+        AppendUnstructuredField(name, japanese + " <a@b.example>", out);
+      }
+      const std::vector<std::string> lines = Lines(out);
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_LE(lines[0].size(), std::max(kFoldColumn, name.size() + 2 + 16)) << lines[0];
+      for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), kFoldColumn) << lines[i];
+    }
+  }
 }
 
 TEST(MailboxField, DisplayNamesAsRfc5322WantsThem) {

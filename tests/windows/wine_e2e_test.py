@@ -13,12 +13,14 @@ Needs WINEPREFIX (a prefix of its own) and a locale whose ANSI code page is
 import os
 import pathlib
 import pty
-import re
 import select
 import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from worked_example import worked_example  # noqa: E402
 
 linux_cli, windows_cli, source = sys.argv[1], sys.argv[2], pathlib.Path(sys.argv[3])
 SETTINGS = r"HKCU\Software\Kestrel\logwright\Settings"
@@ -93,18 +95,8 @@ def reset_registry():
     reg("delete", r"HKCU\Software\Kestrel", "/f")
 
 
-def worked_example(name):
-    """A constant of tests/support/worked_example.h, the C++ tests' own copy of
-    the worked posting example: its string pieces and separator line."""
-    header = (source / "tests/support/worked_example.h").read_text()
-    body = re.search(r"inline const std::string " + name + r" =(.*?);", header, re.S).group(1)
-    pieces = re.findall(r'"((?:[^"\\]|\\.)*)"|(kSeparatorLine)', body)
-    return b"".join(b"*" * 74 if separator else text.encode().decode("unicode_escape").encode("latin-1")
-                    for text, separator in pieces)
-
-
-EXPORT = worked_example("kWorkedExampleExport")
-UPLOAD = worked_example("kWorkedExampleUpload")
+EXPORT = worked_example(source, "kWorkedExampleExport")
+UPLOAD = worked_example(source, "kWorkedExampleUpload")
 
 
 def index_line(flags, block, subject, reply, size):
