@@ -25,6 +25,9 @@ python3 bench/mailbox_bench.py "$cli"
 echo
 echo "== Big and hostile inputs: memory follows the longest line, not the file"
 python3 bench/hostile_inputs.py "$cli"
+echo
+echo "== Durability: a 1 GB import and a small run, synced against not synced"
+python3 bench/durability_bench.py "$cli"
 if [ -x "$gui" ]; then
   echo
   echo "== Status list cost per call with 10 and 1,000,000 lines"

@@ -210,6 +210,7 @@ JournaledAppend::JournaledAppend(const std::string& path, StatusList& status)
   WriteNewFile(journal_, FormatJournalStart(record));
   os::SyncFolderOf(journal_);
   out_ = std::make_unique<OutputFile>(std::move(file));
+  out_->WriteBehind();
 }
 
 JournaledAppend::~JournaledAppend() {

@@ -47,6 +47,9 @@ std::size_t ReadAt(NativeFile file, std::uint64_t offset, char* buffer, std::siz
 void WriteAll(NativeFile file, const char* data, std::size_t size);
 // Forces what was written to the disk; throws FileError.
 void Sync(NativeFile file);
+// Asks the system to start writing the given bytes of the file to the disk
+// without waiting for them; may do nothing.
+void StartWriteback(NativeFile file, std::uint64_t offset, std::uint64_t size) noexcept;
 // A hint that the file will be read from start to end; may do nothing.
 void AdviseSequential(NativeFile file) noexcept;
 

@@ -219,6 +219,9 @@ void OutputFile::WriteThrough(const char* data, std::size_t size, std::vector<st
     pendingMarks_.clear();
     throw;
   }
+  // A file that will be synced at the end has its bytes on their way to the
+  // disk from the start, so that the final sync finds little left to wait for.
+  if (writeBehind_) os::StartWriteback(file_.get(), written_, size);
   written_ += size;
   // Marks now on the file are whole; the last of them is the one to keep.
   auto past = std::upper_bound(pendingMarks_.begin(), pendingMarks_.end(), written_);

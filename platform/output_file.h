@@ -70,6 +70,10 @@ class OutputFile {
   void Flush();
   // Forces the written bytes to the disk.
   void Sync();
+  // For a file that is to be synced when it is complete: every write asks
+  // the system to start writing its bytes to the disk at once, so that the
+  // final Sync is short. Called before the first write.
+  void WriteBehind() { writeBehind_ = true; }
   // Flushes and closes; throws FileError when either fails.
   void Close();
 
@@ -108,6 +112,7 @@ class OutputFile {
   std::unique_ptr<Background> background_;
   // A write on the writing thread failed: later ones are the caller's own.
   bool backgroundFailed_ = false;
+  bool writeBehind_ = false;
 };
 
 }  // namespace lw

@@ -140,9 +140,9 @@ void ConvertMailbox(ConversionContext& context) {
   // out again; after it, both stay.
   std::optional<JournaledAppend> upload;
   const DecidedEntries decided = ConvertWaitingEntries(context, mailboxPath, indexPath, upload);
-  MarkWaitingEntries(indexPath, temporaryPath, decided, [&](const std::string& newIndex) {
+  MarkWaitingEntries(indexPath, temporaryPath, decided, [&upload, index = indexPath](const std::string& newIndex) {
     // The blocks reach the disk before the index that says they were posted.
-    upload->PrepareCommit(indexPath, *FingerprintOfFile(newIndex));
+    upload->PrepareCommit(index, *FingerprintOfFile(newIndex));
   });
   upload->Commit();
 }

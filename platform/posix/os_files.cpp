@@ -177,6 +177,13 @@ void Sync(NativeFile file) {
   if (::fsync(Fd(file)) != 0) ThrowLastFileError();
 }
 
+void StartWriteback([[maybe_unused]] NativeFile file, [[maybe_unused]] std::uint64_t offset,
+                    [[maybe_unused]] std::uint64_t size) noexcept {
+#if defined(__linux__)
+  ::sync_file_range(Fd(file), static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 void AdviseSequential(NativeFile file) noexcept { ::posix_fadvise(Fd(file), 0, 0, POSIX_FADV_SEQUENTIAL); }
 
 void ReplaceWith(const std::string& temporary, const std::string& target) {

@@ -122,6 +122,10 @@ void Sync(NativeFile file) {
 
 void AdviseSequential(NativeFile) noexcept {}
 
+// The system's lazy writer is left to its pace; the final FlushFileBuffers
+// waits for what it has not written yet.
+void StartWriteback(NativeFile, std::uint64_t, std::uint64_t) noexcept {}
+
 void ReplaceWith(const std::string& temporary, const std::string& target) {
   const std::wstring from = win::WidePath(temporary);
   const std::wstring to = win::WidePath(target);

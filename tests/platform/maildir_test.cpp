@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/maildir.h"
+#include "platform/process.h"
 #include "run/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,6 +22,44 @@ std::set<std::string> Names(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
+}
+
+TEST(MaildirFolder, DeliveringProcessReadsOnlyThisProgramsNamesOfThisHost) {
+  const std::pair<std::string, std::optional<long>> cases[] = {
+      {"1718000000.M123456P4242Q7.myhost", 4242},
+      {"1718000000.M123456P4242Q7.otherhost", std::nullopt},  // another machine's
+      {"1718000000.M123456P4242Q7.myhost.extra", std::nullopt},
+      {"1718000000.P4242.myhost", std::nullopt},              // another program's
+      {"1718000000.M12x456P4242Q7.myhost", std::nullopt},
+      {"1718000000.M123456PQ7.myhost", std::nullopt},
+      {"courierlock", std::nullopt},
+  };
+  for (const auto& [name, pid] : cases) EXPECT_EQ(DeliveringProcess(name, "myhost"), pid) << name;
+}
+
+// What a killed run left in tmp/ goes; what a live run (this process) is
+// writing, and what another program left, stay.
+TEST(MaildirFolder, RemovesOnlyTheTemporariesOfProcessesThatAreGone) {
+  TempDir dir;
+  const std::string host = MaildirHostName();
+  long gone = 0;
+  {
+    // A process that has ended and been waited for: its id is free.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    gone = child;
+  }
+  const std::string dead = "1718000000.M000001P" + std::to_string(gone) + "Q1." + host;
+  const std::string live = "1718000000.M000002P" + std::to_string(ProcessId()) + "Q1." + host;
+  dir.Write("box/tmp/" + dead, "half a message");
+  dir.Write("box/tmp/" + live, "being written");
+  dir.Write("box/tmp/other-program.tmp", "not ours");
+  MaildirFolder folder(dir.Path("box"));
+  EXPECT_FALSE(fs::exists(dir.Path("box/tmp/" + dead)));
+  EXPECT_TRUE(fs::exists(dir.Path("box/tmp/" + live)));
+  EXPECT_TRUE(fs::exists(dir.Path("box/tmp/other-program.tmp")));
 }
 
 TEST(MaildirFolder, CreatesTheFolderAndItsThreeSubfolders) {

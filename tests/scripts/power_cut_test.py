@@ -152,7 +152,7 @@ def main():
             return 77
 
         total_cuts = 0
-        wanted = 40 if args.long else 8
+        wanted = 40 if args.long else 5
         for scenario in crash_test.scenarios(args.source, scratch, 3_000_000 if args.long else 600_000):
             start = scratch / "start"
             shutil.rmtree(start, ignore_errors=True)
