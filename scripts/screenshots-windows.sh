@@ -16,7 +16,7 @@ export WINEPREFIX="$PWD/$build/screenshot-prefix" WINEARCH=win64 WINEDEBUG=-all
 start_wine_display
 trap 'wineserver -k 2>/dev/null || true; stop_wine_display' EXIT
 if [ ! -d "$WINEPREFIX" ]; then
-  WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1
+  WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d" wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
 mkdir -p "$out"

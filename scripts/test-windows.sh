@@ -26,7 +26,7 @@ trap 'wineserver -k 2>/dev/null || true; stop_wine_display' EXIT
 
 rm -rf "$WINEPREFIX"
 # No Mono or Gecko: console programs need neither, and nothing is fetched.
-WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1
+WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d" wineboot -i >/dev/null 2>&1
 wineserver -w
 booted=$(date +%s)
 # One server for every run (the end-to-end test starts it the same way): a

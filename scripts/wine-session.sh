@@ -10,6 +10,11 @@
 # shows a window), and without a window manager Wine waits 2 s for every
 # window that closes. stop_wine_display ends both.
 
+# Wine's menu builder would put the installed program's shortcuts and icons
+# into the desktop of whoever runs the tests (~/.local/share/applications):
+# it stays off for every Wine call.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+
 use_japanese_locale() {
   export LANG=ja_JP.UTF-8
   if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
