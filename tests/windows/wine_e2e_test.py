@@ -20,24 +20,14 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "scripts"))
+from checks import check, summary  # noqa: E402
 from worked_example import worked_example  # noqa: E402
+from wine_support import wine_path  # noqa: E402
 
 linux_cli, windows_cli, source = sys.argv[1], sys.argv[2], pathlib.Path(sys.argv[3])
 SETTINGS = r"HKCU\Software\Kestrel\logwright\Settings"
 
-failures = 0
-
-
-def check(condition, what):
-    global failures
-    if not condition:
-        failures += 1
-        print("FAIL:", what)
-
-
-def wine_path(path):
-    """The Z: drive path Wine gives a Linux path."""
-    return "Z:" + str(path).replace("/", "\\")
 
 
 def wine(*args, stdin=b""):
@@ -230,7 +220,5 @@ with tempfile.TemporaryDirectory(prefix="logwright-wine-") as scratch_name:
     reg("delete", r"HKCU\Software\OnSystems", "/f")
     shutil.rmtree(prefix / "drive_c/Datula", ignore_errors=True)
 
-if failures:
-    print(f"{failures} check(s) failed")
-    sys.exit(1)
-print("wine end-to-end: all checks passed")
+print("wine end-to-end:", end=" ")
+sys.exit(summary())

@@ -10,36 +10,18 @@ import os
 import pathlib
 import subprocess
 import sys
-import time
 
-failures = 0
-
-
-def check(condition, what):
-    global failures
-    if not condition:
-        failures += 1
-        print("FAIL:", what)
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "scripts"))
+from checks import check, summary  # noqa: E402
+from wine_support import visible_window, wait_for, wine_path  # noqa: E402
 
 
 def wine(*args):
     return subprocess.run(["wine", *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
 
-def wait_for(condition, seconds=30):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and not condition():
-        time.sleep(0.1)
-    return condition()
-
-
-def visible_window(name):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
-                           text=True).stdout.split()
-    return found[0] if found else None
-
-
-msi = "Z:" + str(pathlib.Path(sys.argv[1]).resolve()).replace("/", "\\")
+msi = wine_path(pathlib.Path(sys.argv[1]).resolve())
 drive = pathlib.Path(os.environ["WINEPREFIX"]) / "drive_c"
 folder = drive / "Program Files" / "Logwright"
 
@@ -67,7 +49,5 @@ check(wine("msiexec", "/x", msi, "/qn").returncode == 0, "the silent uninstall s
 check(not folder.exists() or not any(folder.iterdir()), "the uninstall removes the programs")
 check(not any("Logwright" in p.name for p in drive.rglob("*.lnk")), "the uninstall removes the shortcuts")
 
-if failures:
-    print(f"wine installer test: {failures} check(s) failed")
-    sys.exit(1)
-print("wine installer test: all checks passed")
+print("wine installer test:", end=" ")
+sys.exit(summary())

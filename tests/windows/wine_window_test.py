@@ -13,43 +13,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "scripts"))
+from checks import check, summary  # noqa: E402
 import xdnd_drop  # noqa: E402
+from wine_support import visible_window, wait_for, wine_path, xdotool  # noqa: E402
 
-failures = 0
-
-
-def check(condition, what):
-    global failures
-    if not condition:
-        failures += 1
-        print("FAIL:", what)
-
-
-def wine_path(path):
-    return "Z:" + str(path).replace("/", "\\")
-
-
-def xdotool(*args):
-    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True, timeout=60)
-    return result.stdout.split()
-
-
-def wait_for(condition, seconds=30):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    return condition()
-
-
-def visible_window(name):
-    found = xdotool("search", "--onlyvisible", "--name", name)
-    return found[0] if found else None
 
 
 def click(window, x, y):
@@ -124,7 +94,5 @@ with tempfile.TemporaryDirectory(prefix="logwright-window-") as scratch_name:
         if program.poll() is None:
             program.kill()
 
-if failures:
-    print(f"wine window test: {failures} check(s) failed")
-    sys.exit(1)
-print("wine window test: all checks passed")
+print("wine window test:", end=" ")
+sys.exit(summary())
