@@ -18,7 +18,7 @@ std::optional<DatulaHeader> DatulaFile::HeaderAt(std::size_t i, DatulaKind kind)
     return true;
   };
   const bool gateway = kind == DatulaKind::Gateway || kind == DatulaKind::GatewayBare;
-  if (!take("From ") || !take("Recieved: ")) return std::nullopt;
+  if (!take("From ", &header.separator) || !take("Recieved: ")) return std::nullopt;
   // Gateway mail takes its date and sender from the header it copies.
   if (!gateway && (!take("Date: ", &header.date) || !take("From: ", &header.from))) return std::nullopt;
   if (!take("Subject: ", &header.subject) || !take("MIME-Version: 1.0") ||

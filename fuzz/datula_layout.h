@@ -32,6 +32,7 @@ inline constexpr DatulaKind kDatulaKinds[] = {DatulaKind::Forum, DatulaKind::Mai
 struct DatulaHeader {
   DatulaKind kind = DatulaKind::Forum;
   // Field values as written (Shift_JIS); empty where the layout has none.
+  std::string separator;  // what follows "From " on the message's first line
   std::string date;
   std::string from;
   std::string subject;

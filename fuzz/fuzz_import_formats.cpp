@@ -86,7 +86,19 @@ struct Mailbox {
 
 Mailbox MboxMailbox(std::string_view value) {
   Mailbox box;
-  const std::size_t open = value.rfind('<');
+  // The angle bracket that opens the address is the first outside a quoted
+  // string: a quoted display name or local part may hold brackets.
+  std::size_t open = std::string_view::npos;
+  bool quoted = false;
+  for (std::size_t i = 0; i < value.size() && open == std::string_view::npos; ++i) {
+    if (quoted && value[i] == '\\') {
+      ++i;
+    } else if (value[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && value[i] == '<') {
+      open = i;
+    }
+  }
   if (open == std::string_view::npos || value.back() != '>') {
     box.address.assign(value);
     return box;
@@ -227,16 +239,20 @@ class Comparison {
     if (DecodeWords(message.Field("Subject").value_or("")) != Utf8(header.subject)) return "the Subject differs";
     if (IsGateway(header)) return nullptr;
     if (message.Field("Date").value_or("") != Utf8(header.date)) return "the Date differs";
-    const std::size_t split = header.from.rfind(" <");
-    if (split != std::string::npos && header.from.back() == '>') {
+    // "From: name <id@domain>", the address as the separator line gives it
+    // before the date.
+    const std::string dateAfter = " " + header.date;
+    if (header.separator.ends_with(dateAfter)) {
+      const std::string address = header.separator.substr(0, header.separator.size() - dateAfter.size());
+      if (!header.from.ends_with(" " + address)) return "the From field is not the separator's address";
       const Mailbox box = MboxMailbox(message.Field("From").value_or(""));
-      if (box.display != Utf8(header.from.substr(0, split))) return "the From display name differs";
-      const std::string address = header.from.substr(split + 2, header.from.size() - split - 3);
-      const std::size_t at = address.rfind('@');
-      const bool plain = at != std::string::npos && lw::IsDotAtom(address.substr(0, at)) &&
-                         lw::IsDotAtom(address.substr(at + 1));
-      if (plain && box.address != address)
-        return "the From address differs";
+      if (box.display != Utf8(header.from.substr(0, header.from.size() - address.size() - 1)))
+        return "the From display name differs";
+      const std::string_view angle = std::string_view(address).substr(1, address.size() - 2);
+      const std::size_t at = angle.rfind('@');
+      const bool plain = address.starts_with('<') && address.ends_with('>') && at != std::string_view::npos &&
+                         lw::IsDotAtom(angle.substr(0, at)) && lw::IsDotAtom(angle.substr(at + 1));
+      if (plain && box.address != angle) return "the From address differs";
     }
     if (header.kind == DatulaKind::Forum &&
         message.Field("Message-Id") != lw::RepairMessageId(header.messageId, mailDomain_))
