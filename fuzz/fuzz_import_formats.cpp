@@ -265,13 +265,24 @@ class Comparison {
   std::vector<std::string> IdsOf(const DatulaHeader& header) const {
     std::vector<std::string> ids;
     if (header.kind == DatulaKind::Forum) ids.push_back(lw::RepairMessageId(header.messageId, mailDomain_));
+    // The copied header's Message-Id fields, continuation lines unfolded.
+    std::optional<std::string> id;
+    auto keep = [&] {
+      if (id) ids.push_back(lw::RepairMessageId(lw::TrimSpaceAndControls(*id), mailDomain_));
+      id.reset();
+    };
     for (std::size_t i = header.copiedStart; i < header.copiedEnd; ++i) {
       const std::string& line = datula_.line(i);
+      if (id && (line.starts_with(' ') || line.starts_with('\t'))) {
+        id->append(line);
+        continue;
+      }
+      keep();
       const std::size_t colon = line.find(':');
-      if (colon == std::string::npos || !lw::EqualsIgnoreAsciiCase(line.substr(0, colon), "Message-Id")) continue;
-      const std::string_view id = lw::TrimSpacesAndTabs(std::string_view(line).substr(colon + 1));
-      ids.push_back(lw::RepairMessageId(id, mailDomain_));
+      if (colon != std::string::npos && lw::EqualsIgnoreAsciiCase(line.substr(0, colon), "Message-Id"))
+        id = line.substr(colon + 1);
     }
+    keep();
     return ids;
   }
 
