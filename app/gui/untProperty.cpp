@@ -17,18 +17,14 @@
 #include <algorithm>
 #include <QVBoxLayout>
 #include "widgets/gui_support.h"
-#include "app/window_rules.h"
+#include "app/form_design.h"
 #include "platform/code_page.h"
 
 namespace lw::gui {
 
 namespace {
 
-constexpr int kClientWidth = 369;
-constexpr int kClientHeight = 411;
-constexpr int kMargin = 8;
-constexpr int kButtonBar = 41;
-constexpr int kShortEditWidth = 64;
+using namespace property_design;
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -84,7 +80,7 @@ QGroupBox* FileGroup(QWidget* parent, const char* title, const char* extCaption,
 }  // namespace
 
 TfrmProperty::TfrmProperty(const SettingsStore& store, WindowSeam& seam, QWidget* parent)
-    : QDialog(parent), store_(store), seam_(seam) {
+    : QDialog(parent), PropertyForm(store, seam) {
   setObjectName(QStringLiteral("frmProperty"));
   setWindowTitle(Utf8("Logwright のプロパティ"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -224,7 +220,7 @@ void TfrmProperty::BuildDatulaTab() {
   // The format sits beside the short extension edit, where the row has room.
   cmbImportFormat = new QComboBox(importGroup);
   cmbImportFormat->setObjectName(QStringLiteral("cmbImportFormat"));
-  cmbImportFormat->addItems({QStringLiteral("Datula"), QStringLiteral("mbox"), QStringLiteral("Maildir")});
+  for (const std::string& item : ImportFormatItems()) cmbImportFormat->addItem(QString::fromStdString(item));
   auto* grid = static_cast<QGridLayout*>(importGroup->layout());
   grid->removeWidget(edtImpExt);
   auto* formatRow = new QHBoxLayout;
@@ -323,27 +319,10 @@ void TfrmProperty::BuildProgramTab() {
   layout->addStretch(1);
 }
 
-void TfrmProperty::LoadSettings() {
-  try {
-    store_.LoadSettings(settings_);
-  } catch (...) {
-    ShowSettings();
-    throw;
-  }
-  ShowSettings();
-}
-
-void TfrmProperty::SaveSettings() {
-  ReadControls();
-  store_.SaveSettings(settings_);
-}
-
 void TfrmProperty::ShowSettings() {
   for (const TextControl& control : textControls_) control.edit->setText(FromStored(settings_.*control.field));
   SetAccountText(FromStored(settings_.DatulaAccount));
-  // An empty or unknown value is the Datula format.
-  const int format = cmbImportFormat->findText(FromStored(settings_.ImportFormat), Qt::MatchFixedString);
-  cmbImportFormat->setCurrentIndex(format < 0 ? 0 : format);
+  cmbImportFormat->setCurrentIndex(static_cast<int>(ImportFormatItem(settings_.ImportFormat)));
   for (const FlagControl& control : flagControls_) control.box->setChecked(settings_.*control.field);
   SetRadio(radRWoutbox, settings_.RWoutbox);
   SetRadio(radRWdraft, settings_.RWdraft);
@@ -385,30 +364,20 @@ void TfrmProperty::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TfrmProperty::FormShow() {
-  DatulaAccounts accounts;
-  try {
-    accounts = store_.ReadDatulaAccounts();
-  } catch (const std::exception& error) {
-    // The dialog opens all the same, with the account list as it was.
-    seam_.ShowError(SjisToUtf8(error.what()));
-    return;
-  }
-  const std::optional<AccountChoice> choice = ChooseAccountOnOpen(accounts, ToStored(cmbDatulaAccount->currentText()));
-  if (!choice) return;
-  accountKeys_ = choice->keys;
-  accountCaptions_ = choice->captions;
-  AccountKeys_.clear();
-  for (const std::string& key : accountKeys_) AccountKeys_.append(FromStored(key));
+std::string TfrmProperty::AccountText() const { return ToStored(cmbDatulaAccount->currentText()); }
 
+std::string TfrmProperty::DatulaDirText() const { return ToStored(edtDatulaDir->text()); }
+
+void TfrmProperty::ListAccounts(const std::vector<std::string>& captions, const std::string& text) {
   updating_ = true;
   cmbDatulaAccount->clear();
-  for (const std::string& caption : accountCaptions_) cmbDatulaAccount->addItem(FromStored(caption));
+  for (const std::string& caption : captions) cmbDatulaAccount->addItem(FromStored(caption));
   updating_ = false;
-  SetAccountText(FromStored(choice->text));
-  if (choice->folder) edtDatulaDir->setText(FromStored(*choice->folder));
+  SetAccountText(FromStored(text));
   radRWnoClick();
 }
+
+void TfrmProperty::ShowDatulaDir(const std::string& folder) { edtDatulaDir->setText(FromStored(folder)); }
 
 void TfrmProperty::radRWnoClick() {
   const bool enabled = !radRWno->isChecked();
@@ -417,10 +386,7 @@ void TfrmProperty::radRWnoClick() {
 }
 
 void TfrmProperty::cmbDatulaAccountChange() {
-  if (updating_) return;
-  const std::optional<std::string> folder = FolderOfAccount(
-      accountKeys_, accountCaptions_, ToStored(cmbDatulaAccount->currentText()), ToStored(edtDatulaDir->text()));
-  if (folder) edtDatulaDir->setText(FromStored(*folder));
+  if (!updating_) AccountTextChanged(AccountText());
 }
 
 void TfrmProperty::btnLogBrouseClick() { Browse(edtLogDir); }
@@ -428,7 +394,7 @@ void TfrmProperty::btnUpBrouseClick() { Browse(edtUpDir); }
 void TfrmProperty::btnImpBrouseClick() { Browse(edtImpDir); }
 
 void TfrmProperty::Browse(QLineEdit* edit) {
-  const std::optional<std::string> chosen = ChooseFolderCreatingIt(seam_, ToStored(edit->text()));
+  const std::optional<std::string> chosen = BrowseFolder(ToStored(edit->text()));
   if (chosen) edit->setText(FromStored(*chosen));
 }
 
