@@ -18,13 +18,14 @@ std::string ForStatus(std::string_view path) { return Utf8ToSjis(path); }
 
 }  // namespace
 
-bool RunConversion(SessionState& session, const RunServices& services) {
+std::optional<UndecidedMessages> RunConversion(SessionState& session, const RunServices& services,
+                                              OpenFileChooser& chooser) {
   const Settings& settings = services.settings;
 
   // 1. The input: as chosen before, or asked for, or (empty) the mailbox.
   if (session.InputFileName.empty() && settings.RWno) {
-    std::optional<std::string> chosen = services.chooser.ChooseInputFile(settings.LogDir);
-    if (!chosen) return false;
+    std::optional<std::string> chosen = chooser.ChooseInputFile(settings.LogDir);
+    if (!chosen) return std::nullopt;
     session.InputFileName = *chosen;
   }
 
@@ -59,8 +60,7 @@ bool RunConversion(SessionState& session, const RunServices& services) {
   }
 
   // 5. The one converter.
-  ConversionContext context{settings, services.status, services.newMessagePrompt, services.sjisConv,
-                            services.progress};
+  ConversionContext context{services};
   context.inputFile = session.InputFileName;
   context.outputFile = session.OutputFileName;
   context.importFormat = plan.format;
@@ -81,12 +81,8 @@ bool RunConversion(SessionState& session, const RunServices& services) {
   }
 
   // 6. Done.
-  if (services.undecided != nullptr) {
-    services.undecided->unanswered += context.undecided.unanswered;
-    services.undecided->unreadable += context.undecided.unreadable;
-  }
   services.status.AddStatusLine(sjis::kStatusDone);
-  return true;
+  return context.undecided;
 }
 
 }  // namespace lw

@@ -18,26 +18,16 @@ class OpenFileChooser {
   virtual std::optional<std::string> ChooseInputFile(const std::string& initialFolder) = 0;
 };
 
-// What a run reports to and asks, beside the session's own state.
-struct RunServices {
-  const Settings& settings;
-  StatusList& status;
-  NewMessagePrompt& newMessagePrompt;
-  TAutoSjisConv& sjisConv;
-  OpenFileChooser& chooser;
-  ProgressListener* progress = nullptr;
-  // When set, a completed posting run adds the messages it left undecided.
-  UndecidedMessages* undecided = nullptr;
-};
-
-// The Start button: runs one conversion as PlanRun plans it. Returns false
-// when the user cancelled the file choice (nothing was added to the status
-// list). A failed converter throws AppError; the status lines added before
+// The Start button: runs one conversion as PlanRun plans it; `chooser` asks
+// for the input when the settings say to. Returns what a completed posting
+// run left undecided, or nothing when the user cancelled the file choice
+// (nothing was added to the status list). A failed converter throws AppError; the status lines added before
 // it stay. Refuses, before any converter runs, a log import whose
 // ImportFormat is unknown (UnknownImportFormatError, before any status
 // line), a run that would write to a file it reads, and a log import into
 // an existing file (or folder) of another format; a completed mailbox
 // posting clears InputFileName.
-bool RunConversion(SessionState& session, const RunServices& services);
+std::optional<UndecidedMessages> RunConversion(SessionState& session, const RunServices& services,
+                                              OpenFileChooser& chooser);
 
 }  // namespace lw

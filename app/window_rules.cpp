@@ -69,20 +69,17 @@ const std::vector<FileFilter>& OpenDialogFilters() {
   return filters;
 }
 
-bool RunAndReport(SessionState& session, const RunServices& services, WindowSeam& seam,
+bool RunAndReport(SessionState& session, const RunServices& services, OpenFileChooser& chooser, WindowSeam& seam,
                   const std::function<void()>& beforeMessage) {
-  UndecidedMessages undecided;
-  RunServices withCount = services;
-  withCount.undecided = &undecided;
   try {
-    const bool ran = RunConversion(session, withCount);
+    const std::optional<UndecidedMessages> undecided = RunConversion(session, services, chooser);
     // Entries Datula may still be writing stay waiting; the user should
     // know why they were not posted.
-    if (undecided.unreadable > 0) {
+    if (undecided && undecided->unreadable > 0) {
       beforeMessage();
-      seam.ShowError(SjisToUtf8(FormatMessage(sjis::kMsgUnreadableLeftWaiting, std::to_string(undecided.unreadable))));
+      seam.ShowError(SjisToUtf8(FormatMessage(sjis::kMsgUnreadableLeftWaiting, std::to_string(undecided->unreadable))));
     }
-    return ran;
+    return undecided.has_value();
   } catch (const std::exception& error) {
     beforeMessage();
     seam.ShowError(SjisToUtf8(error.what()));

@@ -75,7 +75,7 @@ const std::vector<FileFilter>& OpenDialogFilters();
 // The Start button: runs one conversion and shows a failure, or mailbox
 // entries left waiting, in the seam's message box; `beforeMessage` brings
 // the status list up to date first. True when the converter completed.
-bool RunAndReport(SessionState& session, const RunServices& services, WindowSeam& seam,
+bool RunAndReport(SessionState& session, const RunServices& services, OpenFileChooser& chooser, WindowSeam& seam,
                   const std::function<void()>& beforeMessage);
 
 // The account list as the properties dialog shows it when it opens.

@@ -288,14 +288,20 @@ int Run(int argc, char** argv) {
     TerminalProgress progress(stderr);
     ProgressClearingStatus shownStatus(status, progress);
     ProgressClearingPrompt clearPrompt(prompt, progress);
-    const RunServices services{settings, shownStatus, clearPrompt, sjisConv, chooser, &progress, &undecided};
+    const RunServices services{settings, shownStatus, clearPrompt, sjisConv, &progress};
+    auto run = [&] {
+      if (const std::optional<UndecidedMessages> left = RunConversion(session, services, chooser)) {
+        undecided.unanswered += left->unanswered;
+        undecided.unreadable += left->unreadable;
+      }
+    };
 
     if (options.inputs.empty()) {
-      RunConversion(session, services);
+      run();
     } else {
       for (const std::string& input : options.inputs) {
         session.InputFileName = ExpandLongName(input);
-        RunConversion(session, services);
+        run();
       }
     }
     status.Flush();

@@ -1,7 +1,7 @@
-// Everything one converter reads and reports to: its two files, the settings,
-// the texts read at start-up, and the status list, prompt, code converter and
-// progress sink it reports through. The run fills it in once it has settled
-// the files; a converter never sees the window's own state.
+// What a run reports to and asks, and everything one converter reads: the
+// services are the same for every run of a session; the run adds its two
+// files and what it settled from the settings before the converter starts.
+// A converter never sees the window's own state.
 #pragma once
 
 #include <cstddef>
@@ -31,12 +31,17 @@ struct UndecidedMessages {
   std::size_t unreadable = 0;
 };
 
-struct ConversionContext {
+// The settings, and the status list, prompt, code converter and progress
+// sink that a run reports through: what a front end hands every run.
+struct RunServices {
   const Settings& settings;
   StatusList& status;
   NewMessagePrompt& newMessagePrompt;
   TAutoSjisConv& sjisConv;
   ProgressListener* progress = nullptr;
+};
+
+struct ConversionContext : RunServices {
   // The file the converter reads and the file it appends to.
   std::string inputFile{};
   std::string outputFile{};

@@ -187,8 +187,8 @@ bool TfrmMain::btnStartClick() {
   if (running_) return false;
   RunGuard guard(*this, running_, *memStatus, {btnProperty, btnStart, btnClose});
   pace_.Start(PaintPace::Clock::now());
-  const RunServices services{frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, *this, this};
-  return RunAndReport(session_, services, *config_.seam, [this] { memStatus->Flush(); });
+  const RunServices services{frmProperty_->settings(), *memStatus, prompt_, AutoSjisConv1, this};
+  return RunAndReport(session_, services, *this, *config_.seam, [this] { memStatus->Flush(); });
 }
 
 void TfrmMain::btnPropertyClick() { frmProperty_->StoreOrReload(frmProperty_->exec() == QDialog::Accepted); }

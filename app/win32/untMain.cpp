@@ -192,8 +192,8 @@ bool TfrmMain::btnStartClick() {
   {
     RunGuard guard(form_, running_, memStatus, {btnProperty, btnStart, btnClose});
     pace_.Start(PaintPace::Clock::now());
-    const RunServices services{frmProperty_->settings(), memStatus, prompt_, AutoSjisConv1, *this, this};
-    completed = RunAndReport(session_, services, *config_.seam, [this] { memStatus.Flush(); });
+    const RunServices services{frmProperty_->settings(), memStatus, prompt_, AutoSjisConv1, this};
+    completed = RunAndReport(session_, services, *this, *config_.seam, [this] { memStatus.Flush(); });
     // Input that came in since the run last painted is dropped now, before
     // the buttons take clicks again.
     PumpDuringRun();

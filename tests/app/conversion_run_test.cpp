@@ -115,7 +115,7 @@ class RunTest : public ::testing::Test {
   // what is checked is what the run settled before calling it.
   void Start() {
     try {
-      ran = RunConversion(session, services);
+      ran = RunConversion(session, services, chooser).has_value();
     } catch (const AppError& e) {
       error = e.what();
     }
@@ -140,7 +140,7 @@ class RunTest : public ::testing::Test {
   ScriptedPrompt prompt;
   TAutoSjisConv sjisConv;
   FakeChooser chooser;
-  const RunServices services{settings, status, prompt, sjisConv, chooser};
+  const RunServices services{settings, status, prompt, sjisConv};
   bool ran = false;
   std::optional<std::string> error;
 };

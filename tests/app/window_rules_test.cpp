@@ -460,8 +460,8 @@ TEST(WindowRules, ARunThatFailsShowsItsErrorAfterTheStatusLines) {
   SessionState session;
   session.InputFileName = dir.Path("missing.log");
   int flushes = 0;
-  const RunServices services{settings, status, prompt, sjisConv, chooser};
-  EXPECT_FALSE(RunAndReport(session, services, seam, [&] { ++flushes; }));
+  const RunServices services{settings, status, prompt, sjisConv};
+  EXPECT_FALSE(RunAndReport(session, services, chooser, seam, [&] { ++flushes; }));
   ASSERT_EQ(seam.errors.size(), 1u);
   EXPECT_EQ(seam.errors.front(), SjisToUtf8(sjis::kErrFileNotFound));
   EXPECT_EQ(flushes, 1);
@@ -470,7 +470,7 @@ TEST(WindowRules, ARunThatFailsShowsItsErrorAfterTheStatusLines) {
   // A cancelled file choice is no failure: nothing is shown.
   settings.RWno = true;
   session.InputFileName.clear();
-  EXPECT_FALSE(RunAndReport(session, services, seam, [&] { ++flushes; }));
+  EXPECT_FALSE(RunAndReport(session, services, chooser, seam, [&] { ++flushes; }));
   EXPECT_EQ(seam.errors.size(), 1u);
   EXPECT_EQ(flushes, 1);
 }

@@ -99,7 +99,7 @@ std::string InProcessStatus(const std::string& input, const Settings& settings) 
   CancellingPrompt prompt;
   TAutoSjisConv conv;
   NoChooser chooser;
-  RunConversion(session, RunServices{settings, status, prompt, conv, chooser});
+  RunConversion(session, RunServices{settings, status, prompt, conv}, chooser);
   std::string text;
   for (const std::string& line : status.lines()) text += SjisToUtf8(line) + "\n";
   return text;

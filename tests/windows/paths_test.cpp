@@ -87,7 +87,7 @@ Started Start(const Settings& settings, const std::string& input, MemoryStatusLi
   NoChooser chooser;
   Started started;
   try {
-    RunConversion(session, RunServices{settings, status, prompt, sjisConv, chooser});
+    RunConversion(session, RunServices{settings, status, prompt, sjisConv}, chooser);
   } catch (const AppError& e) {
     started.error = e.what();
   }
