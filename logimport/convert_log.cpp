@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "encoding/sjis_literals.h"
 #include "logimport/import_writer.h"
@@ -23,12 +24,10 @@ constexpr std::uint64_t kProgressStep = 1 << 20;
 
 void EnterRoom(std::string_view line, LogRunState& state, ConversionContext& context) {
   state.SectionKind = LogSection::Forum;
-  state.RoomHeaderLine.assign(line);
-  ParseRoomHeader(line, state);
-  state.Newsgroup.assign("Nifty.").append(state.CurrentForum).append(".");
-  state.Newsgroup.append(std::to_string(state.CurrentRoomNumber));
+  state.Room = ParseRoomHeader(line, state.PatioOwner);
+  state.ReceivedAt = state.Room.Date;
   std::string status(sjis::kStatusConverting);
-  status.append(state.CurrentRoomName);
+  status.append(state.Room.Name);
   context.status.AddStatusLine(status);
   if (context.settings.DispGraph) context.status.AddStatusLine("");
 }
@@ -41,30 +40,27 @@ void CountMessage(ConversionContext& context) {
 // header goes into the import file up to and including its empty line. At the
 // end of the log the read gives the empty line, which ends the copy like the
 // header's own empty line would.
-void ReadGatewayHeader(LineReader& log, std::string& header) {
-  header.clear();
+void ReadGatewayHeader(LineReader& log, std::vector<std::string>& header) {
   std::string_view line;
   log.ReadLine(line);  // the gateway's own line before the Internet header
   do {
     log.ReadLine(line);
-    header.append(line).append("\r\n");
+    header.emplace_back(line);
   } while (!line.empty());
 }
 
 }  // namespace
 
 void ConvertLog(ConversionContext& context) {
-  const std::string& mailDomain = context.mailDomain;
   // The log first: when it cannot be opened, no import file is created.
   LineReader log(context.inputFile, LineRules::Text);
   // Declared after the log, so that on a failure it is closed (and flushed)
   // first.
   std::unique_ptr<ImportWriter> out =
-      OpenImportWriter(context.importFormat, context.outputFile, mailDomain, context.status);
+      OpenImportWriter(context.importFormat, context.outputFile, context.mailDomain, context.status);
 
   LogRunState state;
   LogMessage message;
-  std::string gatewayHeader;
   std::string_view line;
   std::uint64_t nextProgress = kProgressStep;
 
@@ -82,10 +78,11 @@ void ConvertLog(ConversionContext& context) {
       message.HeaderLine1.assign(line);
       log.ReadLine(line);
       message.HeaderLine2.assign(line);
-      state.InBody = ParseForumHeader(message.HeaderLine1, message.HeaderLine2, mailDomain, message);
+      message.GatewayHeader.clear();
+      state.InBody = ParseForumHeader(message.HeaderLine1, message.HeaderLine2, message);
       if (state.InBody) {
         CountMessage(context);
-        WriteMessageHeader(message, state, context.settings, mailDomain, {}, *out);
+        WriteMessageHeader(message, state, context.settings, *out);
       }
     } else if (IsMailHeader(line)) {
       out->EndMessage();
@@ -93,13 +90,13 @@ void ConvertLog(ConversionContext& context) {
       message.HeaderLine1.assign(line);
       log.ReadLine(line);
       message.HeaderLine2.assign(line);
-      state.InBody = ParseMailHeader(message.HeaderLine1, message.HeaderLine2, mailDomain, message);
+      message.GatewayHeader.clear();
+      state.InBody = ParseMailHeader(message.HeaderLine1, message.HeaderLine2, message);
       if (state.InBody) {
         CountMessage(context);
-        state.ReceivedText.assign("by localhost; ").append(message.Date);
-        gatewayHeader.clear();
-        if (IsGatewayMail(message, state)) ReadGatewayHeader(log, gatewayHeader);
-        WriteMessageHeader(message, state, context.settings, mailDomain, gatewayHeader, *out);
+        state.ReceivedAt = message.Date;
+        if (IsGatewayMail(message, state)) ReadGatewayHeader(log, message.GatewayHeader);
+        WriteMessageHeader(message, state, context.settings, *out);
       }
     } else if (state.InBody) {
       if (IsCommandPrompt(line) || IsMailMenu(line)) {

@@ -115,7 +115,7 @@ void GatewayFieldWriter::Add(std::string_view name, std::string_view value) {
 
 }  // namespace
 
-GatewayFieldsGiven AppendGatewayFields(std::string_view lines, std::string_view mailDomain,
+GatewayFieldsGiven AppendGatewayFields(const std::vector<std::string>& lines, std::string_view mailDomain,
                                        const Cp932Decoder& decoder, std::string& header) {
   GatewayFieldWriter fields(mailDomain, decoder, header);
   // Unfolds the copied header into its fields; a line that is neither a
@@ -123,10 +123,7 @@ GatewayFieldsGiven AppendGatewayFields(std::string_view lines, std::string_view 
   std::string name;
   std::string value;
   bool open = false;
-  while (!lines.empty()) {
-    const std::size_t end = lines.find("\r\n");
-    const std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
+  for (const std::string& line : lines) {
     if (line.empty()) break;
     if ((line.front() == ' ' || line.front() == '\t') && open) {
       value.append(line);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/code_page.h"
 
@@ -18,11 +19,11 @@ struct GatewayFieldsGiven {
   bool messageId = false;
 };
 
-// Appends the fields of the copied header `lines` (Shift_JIS lines ended by
-// CR LF, up to the first empty line) to `header`; a line that is neither a
-// field nor a continuation is no header at all and is left out.
-// `mailDomain` stands in for a missing domain of an address or identifier.
-GatewayFieldsGiven AppendGatewayFields(std::string_view lines, std::string_view mailDomain,
+// Appends the fields of the copied header `lines` (Shift_JIS, up to the
+// first empty line) to `header`; a line that is neither a field nor a
+// continuation is no header at all and is left out. `mailDomain` stands in
+// for a missing domain of an address or identifier.
+GatewayFieldsGiven AppendGatewayFields(const std::vector<std::string>& lines, std::string_view mailDomain,
                                        const Cp932Decoder& decoder, std::string& header);
 
 }  // namespace lw

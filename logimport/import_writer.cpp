@@ -25,7 +25,7 @@ std::unique_ptr<ImportWriter> OpenImportWriter(ImportFormat format, const std::s
     case ImportFormat::Datula:
       break;
   }
-  return std::make_unique<DatulaImportWriter>(path, status);
+  return std::make_unique<DatulaImportWriter>(path, mailDomain, status);
 }
 
 std::optional<ImportFormat> ExistingImportFormat(const std::string& path) {

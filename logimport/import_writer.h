@@ -29,8 +29,7 @@ class ImportWriter : public HeaderSink {
 };
 
 // Opens (appends to, or creates) the import output `path` in `format`.
-// `mailDomain` names this machine's messages where a format must invent an
-// identifier. What it finds of an earlier run that did not end goes to
+// `mailDomain` completes every address and identifier the writer writes. What it finds of an earlier run that did not end goes to
 // `status`. Throws FileError.
 std::unique_ptr<ImportWriter> OpenImportWriter(ImportFormat format, const std::string& path,
                                                std::string_view mailDomain, StatusList& status);

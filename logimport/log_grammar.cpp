@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::string_view kRoomMark = "MES(";
 constexpr std::string_view kPatioPromptMark = "PATIO(N)>";
-constexpr std::string_view kReceivedPrefix = "by localhost; ";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -32,15 +31,6 @@ bool IsTypedCommand(std::string_view text) {
   for (char c : text)
     if (c != ' ' && c != ':' && !IsDigit(c) && !IsAsciiLetter(c)) return false;
   return true;
-}
-
-void AssignMailAddress(std::string& address, std::string_view userId, std::string_view mailDomain) {
-  address.clear();
-  address.push_back('<');
-  address.append(userId);
-  address.push_back('@');
-  address.append(mailDomain);
-  address.push_back('>');
 }
 
 // Whether "■ information ■" occurs on a character boundary. Most lines of a
@@ -64,7 +54,7 @@ bool ContainsInformationMark(std::string_view line) {
 
 }  // namespace
 
-LogRunState::LogRunState() : CurrentRoomName(sjis::kUnknownRoomName) {}
+LogRoom::LogRoom() : Name(sjis::kUnknownRoomName) {}
 
 bool IsPatioPrompt(std::string_view line) { return line == sjis::kPatioPrompt; }
 
@@ -86,25 +76,27 @@ bool IsRoomHeader(std::string_view line) {
          line.find(kRoomMark) != std::string_view::npos;
 }
 
-void ParseRoomHeader(std::string_view line, LogRunState& state) {
+LogRoom ParseRoomHeader(std::string_view line, std::string_view patioOwner) {
+  LogRoom room;
+  room.HeaderLine.assign(line);
   const std::size_t at = line.find(kRoomMark);
-  if (at == std::string_view::npos) return;
+  if (at == std::string_view::npos) return room;
   const long long n = static_cast<long long>(line.size());
   const long long p = static_cast<long long>(at) + 1;
 
-  state.CurrentRoomNumber = ParseDecimal(CopyBytes(line, p + 4, 2)).value_or(0);
-  state.CurrentRoomName.assign(TrimSpaceAndControls(CopyBytes(line, p + 8, n - p - 18)));
+  room.Number = ParseDecimal(CopyBytes(line, p + 4, 2)).value_or(0);
+  room.Name.assign(TrimSpaceAndControls(CopyBytes(line, p + 8, n - p - 18)));
   if (p > 3) {
     long long position = 3;
-    state.CurrentForum.assign(NextWord(' ', line, position));
+    room.Forum.assign(NextWord(' ', line, position));
   } else {
     // "- " straight followed by the room: a Patio, known by its owner.
-    state.CurrentForum.assign("Patio.");
-    state.CurrentForum.append(state.PatioOwner);
+    room.Forum.assign("Patio.");
+    room.Forum.append(patioOwner);
   }
-  std::string date = RoomDateToMailDate(CopyBytes(line, n - 9, 8));
-  state.ReceivedText.assign(kReceivedPrefix);
-  state.ReceivedText.append(date);
+  room.Newsgroup.assign("Nifty.").append(room.Forum).append(".").append(std::to_string(room.Number));
+  room.Date = RoomDate(CopyBytes(line, n - 9, 8));
+  return room;
 }
 
 bool IsForumHeader(std::string_view line) {
@@ -119,8 +111,7 @@ bool IsForumHeader(std::string_view line) {
   return AllDigits(line.substr(0, s - 1)) && AllDigits(line.substr(s, s - 1));
 }
 
-bool ParseForumHeader(std::string_view line1, std::string_view line2, std::string_view mailDomain,
-                      LogMessage& message) {
+bool ParseForumHeader(std::string_view line1, std::string_view line2, LogMessage& message) {
   long long position = 1;
   std::string_view word = NextWord(' ', line1, position);
   const long long k = static_cast<long long>(word.size() / 2);
@@ -128,15 +119,14 @@ bool ParseForumHeader(std::string_view line1, std::string_view line2, std::strin
   if (!number) return false;
   message.MessageNumber = *number;
 
-  std::string_view userId = NextWord(' ', line1, position);
-  AssignMailAddress(message.FromAddress, userId, mailDomain);
+  message.UserId.assign(NextWord(' ', line1, position));
   message.AuthorName.assign(TrimSpaceAndControls(CopyBytes(line1, position, 39 - position)));
   message.Subject.assign(TrimSpaceAndControls(CopyBytes(line1, 39, 80)));
 
   long long position2 = 5;
   std::string_view date = NextWord(' ', line2, position2);
   std::string_view time = NextWord(' ', line2, position2);
-  MessageDateToMailDate(date, time, message.Date);
+  message.Date = MessageDate(date, time);
   std::string_view reply = NextWord(' ', line2, position2);
   message.ReplyToNumber = reply.empty() ? 0 : ParseDecimal(CopyBytes(reply, 1, k)).value_or(0);
   return true;
@@ -160,18 +150,16 @@ bool IsMailHeader(std::string_view line) {
   return ParseDecimal(NextWord(' ', line, position)).value_or(0) != 0;
 }
 
-bool ParseMailHeader(std::string_view line1, std::string_view line2, std::string_view mailDomain,
-                     LogMessage& message) {
+bool ParseMailHeader(std::string_view line1, std::string_view line2, LogMessage& message) {
   long long position = 1;
   if (ParseDecimal(NextWord(' ', line1, position)).value_or(0) <= 0) return false;
   message.AuthorName.assign(TrimSpaceAndControls(CopyBytes(line1, position, 22 - position)));
 
   position = 22;
-  std::string_view userId = NextWord(' ', line1, position);
-  AssignMailAddress(message.FromAddress, userId, mailDomain);
+  message.UserId.assign(NextWord(' ', line1, position));
   std::string_view date = NextWord(' ', line1, position);
   std::string_view time = NextWord(' ', line1, position);
-  MessageDateToMailDate(date, time, message.Date);
+  message.Date = MessageDate(date, time);
 
   const std::size_t mark = line2.find(sjis::kSubjectMark);
   if (mark == std::string_view::npos) return false;

@@ -115,12 +115,11 @@ std::string_view MonthName(int month) {
 
 std::string FormatMailDate(const MailDateTime& when) {
   std::string out;
-  FormatMailDate(when, out);
+  AppendMailDate(when, out);
   return out;
 }
 
-void FormatMailDate(const MailDateTime& when, std::string& out) {
-  out.clear();
+void AppendMailDate(const MailDateTime& when, std::string& out) {
   out.append(DayName(DayOfWeek(when.year, when.month, when.day)));
   out.append(", ");
   AppendTwoDigits(out, when.day);
@@ -138,19 +137,37 @@ void FormatMailDate(const MailDateTime& when, std::string& out) {
   out.append(" +0900");
 }
 
-std::string RoomDateToMailDate(std::string_view yymmdd) {
+void AppendAsctime(const MailDateTime& when, std::string& out) {
+  out.append(DayName(DayOfWeek(when.year, when.month, when.day)));
+  out.push_back(' ');
+  out.append(MonthName(when.month));
+  out.push_back(' ');
+  out.push_back(when.day < 10 ? ' ' : static_cast<char>('0' + when.day / 10 % 10));
+  out.push_back(static_cast<char>('0' + when.day % 10));
+  out.push_back(' ');
+  AppendTwoDigits(out, when.hour);
+  out.push_back(':');
+  AppendTwoDigits(out, when.minute);
+  out.push_back(':');
+  AppendTwoDigits(out, when.second);
+  out.push_back(' ');
+  AppendTwoDigits(out, when.year / 100);
+  AppendTwoDigits(out, when.year % 100);
+}
+
+MailDateTime RoomDate(std::string_view yymmdd) {
   std::string expanded = ExpandYear(yymmdd);
   std::optional<MailDateTime> when = ReadDate(expanded);
   if (!when) ThrowNotNumberOrDate(sjis::kErrNotDate, expanded);
-  return FormatMailDate(*when);
+  return *when;
 }
 
-void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::string& out) {
+MailDateTime MessageDate(std::string_view yymmdd, std::string_view hhmm) {
   const std::string_view century = CenturyOf(yymmdd);
-  auto convert = [&out](std::string_view text) {
+  auto convert = [](std::string_view text) {
     std::optional<MailDateTime> when = ReadDateTime(text);
     if (!when) ThrowNotNumberOrDate(sjis::kErrNotDateTime, text);
-    FormatMailDate(*when, out);
+    return *when;
   };
   // "yyyy/mm/dd hh:mm" as ExpandYear would give it, built on the stack for
   // the usual short words. (The long form has a scope of its own: GCC 12 at
@@ -164,14 +181,13 @@ void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::
     if (!yymmdd.empty()) std::memcpy(p + 2, yymmdd.data(), yymmdd.size());
     p[2 + yymmdd.size()] = ' ';
     if (!hhmm.empty()) std::memcpy(p + 3 + yymmdd.size(), hhmm.data(), hhmm.size());
-    convert(std::string_view(stackText, length));
-    return;
+    return convert(std::string_view(stackText, length));
   }
   std::string longText(century);
   longText.append(yymmdd);
   longText.push_back(' ');
   longText.append(hhmm);
-  convert(longText);
+  return convert(longText);
 }
 
 }  // namespace lw

@@ -38,18 +38,19 @@ std::string_view MonthName(int month);
 
 // "Tue, 12 May 1998 21:34:00 +0900".
 std::string FormatMailDate(const MailDateTime& when);
-// The same into `out`, reusing its storage.
-void FormatMailDate(const MailDateTime& when, std::string& out);
+// The same appended to `out`.
+void AppendMailDate(const MailDateTime& when, std::string& out);
+// "Tue May 12 21:34:00 1998", the form of an mbox "From " line, appended to
+// `out`.
+void AppendAsctime(const MailDateTime& when, std::string& out);
 
-// A room header's yy/mm/dd as a mail date at midnight. Throws
-// NotNumberOrDateError: not an integer (the year bytes) or not a date (the
-// expanded date).
-std::string RoomDateToMailDate(std::string_view yymmdd);
+// A room header's yy/mm/dd, at midnight. Throws NotNumberOrDateError: not an
+// integer (the year bytes) or not a date (the expanded date).
+MailDateTime RoomDate(std::string_view yymmdd);
 
-// A message header's yy/mm/dd and hh:mm as a mail date. Throws
-// NotNumberOrDateError: not an integer (the year bytes) or not a date and time
-// (the expanded date, a space and the time).
-// The text goes into `out`, reusing its storage: called once per message.
-void MessageDateToMailDate(std::string_view yymmdd, std::string_view hhmm, std::string& out);
+// A message header's yy/mm/dd and hh:mm. Throws NotNumberOrDateError: not an
+// integer (the year bytes) or not a date and time (the expanded date, a
+// space and the time).
+MailDateTime MessageDate(std::string_view yymmdd, std::string_view hhmm);
 
 }  // namespace lw

@@ -203,27 +203,6 @@ std::string_view AngleContent(std::string_view address) {
   return address.substr(open + 1, close - open - 1);
 }
 
-std::string AsctimeFromMailDate(std::string_view mailDate) {
-  // The dates of the log are all FormatMailDate's: fixed columns.
-  static constexpr std::string_view kShape = "Ddd, 00 Mmm 0000 00:00:00";
-  bool readable = mailDate.size() >= kShape.size();
-  for (std::size_t i = 0; readable && i < kShape.size(); ++i) {
-    const char want = kShape[i];
-    const char got = mailDate[i];
-    readable = want == '0' ? (got >= '0' && got <= '9') : (want == 'D' || want == 'd' || want == 'M' || want == 'm')
-                                                              ? got > ' '
-                                                              : got == want;
-  }
-  if (!readable) return "Thu Jan  1 00:00:00 1970";
-  std::string line;
-  line.reserve(24);
-  line.append(mailDate.substr(0, 3)).append(" ").append(mailDate.substr(8, 3)).append(" ");
-  line += mailDate[5] == '0' ? ' ' : mailDate[5];
-  line += mailDate[6];
-  line.append(" ").append(mailDate.substr(17, 8)).append(" ").append(mailDate.substr(12, 4));
-  return line;
-}
-
 void AppendBase64(std::string_view bytes, std::string& out) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::size_t i = 0;

@@ -38,11 +38,6 @@ std::string AddrSpecOf(std::string_view address, std::string_view fallbackDomain
 // no brackets).
 std::string_view AngleContent(std::string_view address);
 
-// "Tue May 12 21:34:00 1998" (the form of an mbox "From " line) from a mail
-// date "Tue, 12 May 1998 21:34:00 +0900"; the start of 1970 when the date
-// cannot be read.
-std::string AsctimeFromMailDate(std::string_view mailDate);
-
 // The standard base64 alphabet with padding.
 void AppendBase64(std::string_view bytes, std::string& out);
 

@@ -26,7 +26,7 @@ class MaildirStore final : public MessageStore {
  public:
   explicit MaildirStore(const std::string& path) : folder_(path) {}
 
-  OutputFile& Open(std::string_view, std::string_view) override { return folder_.Begin(); }
+  OutputFile& Open(std::string_view, const MailDateTime&) override { return folder_.Begin(); }
   bool QuotesFromLines() const override { return false; }
   void Finish() override { folder_.Deliver(); }
   void Close() override { folder_.SyncDeliveries(); }

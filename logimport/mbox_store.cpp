@@ -46,15 +46,14 @@ class MboxStore final : public MessageStore {
     out_.Write(LineEndsLacking(path));
   }
 
-  OutputFile& Open(std::string_view separatorAddress, std::string_view asctimeDate) override {
+  OutputFile& Open(std::string_view separatorAddress, const MailDateTime& date) override {
     // Every message before this one ended with its empty line: a write that
     // fails inside this one cuts the file back to here.
     out_.MarkBoundary();
-    out_.Write("From ");
-    out_.Write(separatorAddress);
-    out_.Write(" ");
-    out_.Write(asctimeDate);
-    out_.Write("\n");
+    separator_.assign("From ").append(separatorAddress).append(" ");
+    AppendAsctime(date, separator_);
+    separator_.push_back('\n');
+    out_.Write(separator_);
     return out_;
   }
   bool QuotesFromLines() const override { return true; }
@@ -81,6 +80,7 @@ class MboxStore final : public MessageStore {
   JournaledAppend file_;
   OutputFile& out_;
   std::unordered_set<std::string> ids_;
+  std::string separator_;  // the "From " line on its way out
 };
 
 }  // namespace

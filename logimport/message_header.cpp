@@ -18,14 +18,6 @@ std::size_t StackedRePrefixLength(std::string_view subject) {
   return start;
 }
 
-std::string NormalizeRe(std::string_view subject) {
-  const std::size_t prefix = StackedRePrefixLength(subject);
-  if (prefix == 0) return std::string(subject);
-  std::string folded("Re: ");
-  folded.append(subject.substr(prefix));
-  return folded;
-}
-
 bool IsGatewayMail(const LogMessage& message, const LogRunState& state) {
   return state.SectionKind == LogSection::Mail && message.AuthorName == kGatewayHandle;
 }
@@ -49,8 +41,8 @@ MessageKind KindOf(const LogMessage& message, const LogRunState& state) {
 // Gateway mail brings its own date and sender in the copied header.
 void WriteDateAndAuthor(const LogMessage& message, const MessageKind& kind, HeaderSink& sink) {
   if (kind.gateway) return;
-  sink.Field("Date", message.Date);
-  sink.Originator(message.AuthorName, message.FromAddress);
+  sink.Date(message.Date);
+  sink.Originator(message.AuthorName, message.UserId);
 }
 
 void WriteSubject(const LogMessage& message, const LogRunState& state, const MessageKind& kind,
@@ -58,9 +50,9 @@ void WriteSubject(const LogMessage& message, const LogRunState& state, const Mes
   sink.BeginField("Subject");
   if (settings.RichSubject && kind.forum) {
     sink.Text("[");
-    sink.Text(state.CurrentForum);
+    sink.Text(state.Room.Forum);
     sink.Text(":");
-    sink.Number(state.CurrentRoomNumber);
+    sink.Number(state.Room.Number);
     sink.Text(":");
     sink.Number(message.MessageNumber);
     sink.Text("] ");
@@ -77,42 +69,41 @@ void WriteSubject(const LogMessage& message, const LogRunState& state, const Mes
 
 // The identifiers thread a room: a reply names the message it answers in
 // the same room.
-void WriteRoomIdentifiers(const LogMessage& message, const LogRunState& state, const MessageKind& kind,
-                          const Settings& settings, std::string_view mailDomain, HeaderSink& sink) {
-  sink.MessageId("Message-Id", state.Newsgroup, message.MessageNumber, mailDomain);
-  if (kind.reply && settings.InReplyTo) sink.MessageId("In-Reply-To", state.Newsgroup, message.ReplyToNumber, mailDomain);
-  if (kind.reply && settings.References) sink.MessageId("References", state.Newsgroup, message.ReplyToNumber, mailDomain);
+void WriteRoomIdentifiers(const LogMessage& message, const LogRoom& room, const MessageKind& kind,
+                          const Settings& settings, HeaderSink& sink) {
+  sink.MessageId("Message-Id", room.Newsgroup, message.MessageNumber);
+  if (kind.reply && settings.InReplyTo) sink.MessageId("In-Reply-To", room.Newsgroup, message.ReplyToNumber);
+  if (kind.reply && settings.References) sink.MessageId("References", room.Newsgroup, message.ReplyToNumber);
 }
 
-void WriteNewsgroups(const LogRunState& state, const Settings& settings, HeaderSink& sink) {
+void WriteNewsgroups(const LogRoom& room, const Settings& settings, HeaderSink& sink) {
   if (!settings.Newsgroups) return;
   sink.BeginField(settings.NewsX ? "X-Newsgroups" : "Newsgroups");
-  sink.Text(settings.NewsLower ? AsciiLower(state.Newsgroup) : state.Newsgroup);
+  sink.Text(settings.NewsLower ? AsciiLower(room.Newsgroup) : room.Newsgroup);
   sink.EndField();
 }
 
 // The service's own fields: forum, room name, room and message number.
-void WriteRoomFields(const LogMessage& message, const LogRunState& state, const Settings& settings,
-                     HeaderSink& sink) {
+void WriteRoomFields(const LogMessage& message, const LogRoom& room, const Settings& settings, HeaderSink& sink) {
   sink.Field("X-NewsReader", kLogwrightAgent);
-  if (settings.Forum) sink.Field("X-NIFTY-Nntp-Forum", state.CurrentForum);
-  if (settings.RoomName) sink.Field("X-NIFTY-Nntp-Mesname", state.CurrentRoomName);
+  if (settings.Forum) sink.Field("X-NIFTY-Nntp-Forum", room.Forum);
+  if (settings.RoomName) sink.Field("X-NIFTY-Nntp-Mesname", room.Name);
   if (settings.RoomNumber) {
     sink.BeginField("X-NIFTY-Nntp-Number");
-    sink.Number(state.CurrentRoomNumber);
+    sink.Number(room.Number);
     sink.Text(" ");
     sink.Number(message.MessageNumber);
     sink.EndField();
   }
 }
 
-void WriteMailFields(const MessageKind& kind, const Settings& settings, std::string_view mailDomain,
-                     std::string_view gatewayHeader, HeaderSink& sink) {
+void WriteMailFields(const LogMessage& message, const MessageKind& kind, const Settings& settings,
+                     HeaderSink& sink) {
   sink.Field("X-Mailer", kLogwrightAgent);
   if (kind.gateway) {
-    sink.GatewayHeader(gatewayHeader);
+    sink.GatewayHeader(message.GatewayHeader);
   } else {
-    sink.Recipient(settings.MyID, mailDomain);
+    sink.Recipient(settings.MyID);
   }
 }
 
@@ -125,7 +116,7 @@ void EndHeader(const LogMessage& message, const LogRunState& state, const Messag
     return;
   }
   sink.EndHeader(HeaderEnd::EmptyLine);
-  if (kind.forum) sink.BodyLine(state.RoomHeaderLine);
+  if (kind.forum) sink.BodyLine(state.Room.HeaderLine);
   sink.BodyLine(message.HeaderLine1);
   sink.BodyLine(message.HeaderLine2);
   sink.BodyLine("");
@@ -134,19 +125,19 @@ void EndHeader(const LogMessage& message, const LogRunState& state, const Messag
 }  // namespace
 
 void WriteMessageHeader(const LogMessage& message, const LogRunState& state, const Settings& settings,
-                        std::string_view mailDomain, std::string_view gatewayHeader, HeaderSink& sink) {
+                        HeaderSink& sink) {
   const MessageKind kind = KindOf(message, state);
-  sink.BeginMessage(message.FromAddress, message.Date);
-  sink.Trace(state.ReceivedText);
+  sink.BeginMessage(message.UserId, message.Date);
+  sink.Trace(state.ReceivedAt);
   WriteDateAndAuthor(message, kind, sink);
   WriteSubject(message, state, kind, settings, sink);
   sink.BodyType();
   if (kind.forum) {
-    WriteRoomIdentifiers(message, state, kind, settings, mailDomain, sink);
-    WriteNewsgroups(state, settings, sink);
-    WriteRoomFields(message, state, settings, sink);
+    WriteRoomIdentifiers(message, state.Room, kind, settings, sink);
+    WriteNewsgroups(state.Room, settings, sink);
+    WriteRoomFields(message, state.Room, settings, sink);
   }
-  if (kind.mail) WriteMailFields(kind, settings, mailDomain, gatewayHeader, sink);
+  if (kind.mail) WriteMailFields(message, kind, settings, sink);
   EndHeader(message, state, kind, settings, sink);
 }
 

@@ -18,9 +18,6 @@ inline constexpr std::string_view kLogwrightAgent = "Logwright Version 1.2b";
 // The handle name of mail that came in from the Internet.
 inline constexpr std::string_view kGatewayHandle = "INET GATE";
 
-// Folds stacked reply prefixes (Re:, RE:, Re^2:, Re[2]:, ...) at the start of
-// a subject into one "Re: "; a subject without such a prefix stays as it is.
-std::string NormalizeRe(std::string_view subject);
 // How many bytes of stacked reply prefixes, with the blanks after each, open
 // the subject; 0 when it has none.
 std::size_t StackedRePrefixLength(std::string_view subject);
@@ -30,10 +27,8 @@ std::size_t StackedRePrefixLength(std::string_view subject);
 bool IsGatewayMail(const LogMessage& message, const LogRunState& state);
 
 // Writes the header block of one accepted message, opening the message in
-// the sink. `gatewayHeader` is the Internet header of gateway mail as the
-// log shows it, every line ended by CR LF and the empty line that ends it
-// included; empty for other messages.
+// the sink.
 void WriteMessageHeader(const LogMessage& message, const LogRunState& state, const Settings& settings,
-                        std::string_view mailDomain, std::string_view gatewayHeader, HeaderSink& sink);
+                        HeaderSink& sink);
 
 }  // namespace lw

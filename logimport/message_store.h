@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "logimport/mail_date.h"
 #include "platform/output_file.h"
 #include "run/status_list.h"
 
@@ -18,7 +19,9 @@ class MessageStore {
   virtual ~MessageStore() = default;
   // Opens a message, writing whatever separates it from the one before;
   // returns the file its header and body go into.
-  virtual OutputFile& Open(std::string_view separatorAddress, std::string_view asctimeDate) = 0;
+  // `separatorAddress` and `date` name the sender and the date where the
+  // store separates messages by a line.
+  virtual OutputFile& Open(std::string_view separatorAddress, const MailDateTime& date) = 0;
   // The body line needs quoting so that it cannot pass for a separator.
   virtual bool QuotesFromLines() const = 0;
   // After the message's last line: the message is complete in the store.

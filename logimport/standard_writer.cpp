@@ -75,12 +75,12 @@ std::string StandardImportWriter::Utf8(std::string_view sjis) const {
   return text;
 }
 
-void StandardImportWriter::BeginMessage(std::string_view fromAddress, std::string_view date) {
+void StandardImportWriter::BeginMessage(std::string_view userId, const MailDateTime& date) {
   EndMessage();
   inMessage_ = true;
-  senderAddress_ = AddrSpecOf(AngleContent(fromAddress), mailDomain_);
+  senderAddress_ = AddrSpec(userId, mailDomain_);
   separatorAddress_ = SeparatorAddress(senderAddress_);
-  date_.assign(date);
+  date_ = date;
   header_.clear();
   seen_ = Seen{};
   idPending_ = false;
@@ -88,8 +88,15 @@ void StandardImportWriter::BeginMessage(std::string_view fromAddress, std::strin
   skipping_ = false;
 }
 
-void StandardImportWriter::Trace(std::string_view receivedText) {
-  AppendUnstructuredField("Received", Utf8(receivedText), header_);
+void StandardImportWriter::Trace(const std::optional<MailDateTime>& receivedAt) {
+  std::string text;
+  if (receivedAt) AppendMailDate(*receivedAt, text.assign(kTraceHost));
+  AppendUnstructuredField("Received", text, header_);
+}
+
+void StandardImportWriter::Date(const MailDateTime& date) {
+  AppendUnstructuredField("Date", FormatMailDate(date), header_);
+  seen_.date = true;
 }
 
 void StandardImportWriter::BeginField(std::string_view name) {
@@ -98,7 +105,6 @@ void StandardImportWriter::BeginField(std::string_view name) {
 }
 
 void StandardImportWriter::EndField() {
-  if (EqualsIgnoreAsciiCase(fieldName_, "Date")) seen_.date = true;
   // Most fields of a message say what the one before said (the room, its
   // name, the program): a field is encoded and folded again only when its
   // value changed since that field was last written.
@@ -114,31 +120,30 @@ void StandardImportWriter::EndField() {
   header_.append(cached->text);
 }
 
-void StandardImportWriter::Originator(std::string_view authorName, std::string_view fromAddress) {
-  AppendMailboxField("From", Utf8(authorName), AddrSpecOf(AngleContent(fromAddress), mailDomain_), header_);
+void StandardImportWriter::Originator(std::string_view authorName, std::string_view userId) {
+  AppendMailboxField("From", Utf8(authorName), AddrSpec(userId, mailDomain_), header_);
   seen_.from = true;
 }
 
-void StandardImportWriter::Recipient(std::string_view myId, std::string_view mailDomain) {
+void StandardImportWriter::Recipient(std::string_view myId) {
   if (myId.empty()) {
     // Nobody to name: the empty group says so in a valid way.
     header_.append("To: undisclosed-recipients:;\n");
     return;
   }
-  header_.append("To: ").append(AddrSpec(Utf8(myId), mailDomain)).append("\n");
+  header_.append("To: ").append(AddrSpec(Utf8(myId), mailDomain_)).append("\n");
 }
 
-void StandardImportWriter::MessageId(std::string_view name, std::string_view group, int number,
-                                     std::string_view mailDomain) {
+void StandardImportWriter::MessageId(std::string_view name, std::string_view group, int number) {
   header_.append(name).append(": ");
-  AppendValidMessageId(group, number, mailDomain, header_);
+  AppendValidMessageId(group, number, mailDomain_, header_);
   header_.append("\n");
   if (EqualsIgnoreAsciiCase(name, "Message-Id")) seen_.messageId = true;
 }
 
 void StandardImportWriter::BodyType() { header_.append(kBodyType); }
 
-void StandardImportWriter::GatewayHeader(std::string_view lines) {
+void StandardImportWriter::GatewayHeader(const std::vector<std::string>& lines) {
   const GatewayFieldsGiven given = AppendGatewayFields(lines, mailDomain_, decoder_, header_);
   seen_.gatewayHeader = true;
   seen_.date = seen_.date || given.date;
@@ -149,7 +154,7 @@ void StandardImportWriter::GatewayHeader(std::string_view lines) {
 void StandardImportWriter::EndHeader(HeaderEnd end) {
   // Whatever the log lacks, a standard message has: a date, a sender and an
   // identifier of its own.
-  if (!seen_.date) AppendUnstructuredField("Date", date_, header_);
+  if (!seen_.date) AppendUnstructuredField("Date", FormatMailDate(date_), header_);
   if (!seen_.from) AppendMailboxField("From", {}, senderAddress_, header_);
   // A standard message always has its empty line between header and body.
   headerEnd_.assign(1, '\n');  // not from a literal: MinGW GCC 12 sees a false overlap there
@@ -172,7 +177,7 @@ void StandardImportWriter::StartWriting() {
     return;
   }
   Guarded([&] {
-    body_ = &store_->Open(separatorAddress_, AsctimeFromMailDate(date_));
+    body_ = &store_->Open(separatorAddress_, date_);
     body_->Write(header_);
     body_->Write(headerEnd_);
   });

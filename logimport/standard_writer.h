@@ -28,16 +28,17 @@ class StandardImportWriter final : public ImportWriter {
   // written, unless writing is what failed.
   ~StandardImportWriter() override;
 
-  void BeginMessage(std::string_view fromAddress, std::string_view date) override;
-  void Trace(std::string_view receivedText) override;
+  void BeginMessage(std::string_view userId, const MailDateTime& date) override;
+  void Trace(const std::optional<MailDateTime>& receivedAt) override;
+  void Date(const MailDateTime& date) override;
   void BeginField(std::string_view name) override;
   void Text(std::string_view piece) override { fieldValue_.append(piece); }
   void EndField() override;
-  void Originator(std::string_view authorName, std::string_view fromAddress) override;
-  void Recipient(std::string_view myId, std::string_view mailDomain) override;
-  void MessageId(std::string_view name, std::string_view group, int number, std::string_view mailDomain) override;
+  void Originator(std::string_view authorName, std::string_view userId) override;
+  void Recipient(std::string_view myId) override;
+  void MessageId(std::string_view name, std::string_view group, int number) override;
   void BodyType() override;
-  void GatewayHeader(std::string_view lines) override;
+  void GatewayHeader(const std::vector<std::string>& lines) override;
   void EndHeader(HeaderEnd end) override;
   void BodyLine(std::string_view line) override;
   void BodyLines(std::string_view lines) override;
@@ -74,7 +75,7 @@ class StandardImportWriter final : public ImportWriter {
   bool failed_ = false;  // a write to the store failed: it is not written again
   std::string senderAddress_;     // the log's sender as an addr-spec
   std::string separatorAddress_;  // the same for the "From " line
-  std::string date_;
+  MailDateTime date_;
   std::string header_;
   std::string fieldName_;
   std::string fieldValue_;

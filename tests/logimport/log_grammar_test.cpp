@@ -15,7 +15,6 @@ namespace {
 using namespace testlog;
 using namespace std::string_literals;
 
-constexpr std::string_view kDomain = "test.example";
 
 template <typename F>
 std::string ConversionMessage(F body) {
@@ -80,12 +79,14 @@ TEST(RoomHeader, Recognition) {
 }
 
 TEST(RoomHeader, ForumRoom) {
-  LogRunState state;
-  ParseRoomHeader(RoomHeader("FGALAQ", 3, kJapaneseRoom, "98/05/12"), state);
-  EXPECT_EQ(state.CurrentForum, "FGALAQ");
-  EXPECT_EQ(state.CurrentRoomNumber, 3);
-  EXPECT_EQ(state.CurrentRoomName, kJapaneseRoom);
-  EXPECT_EQ(state.ReceivedText, "by localhost; Tue, 12 May 1998 00:00:00 +0900");
+  const std::string line = RoomHeader("FGALAQ", 3, kJapaneseRoom, "98/05/12");
+  const LogRoom room = ParseRoomHeader(line, "GHD09012");
+  EXPECT_EQ(room.Forum, "FGALAQ");
+  EXPECT_EQ(room.Number, 3);
+  EXPECT_EQ(room.Name, kJapaneseRoom);
+  EXPECT_EQ(room.Newsgroup, "Nifty.FGALAQ.3");
+  EXPECT_EQ(room.HeaderLine, line);
+  EXPECT_EQ(FormatMailDate(room.Date), "Tue, 12 May 1998 00:00:00 +0900");
 }
 
 TEST(RoomHeader, PatioRoomsAndOddLayouts) {
@@ -107,24 +108,22 @@ TEST(RoomHeader, PatioRoomsAndOddLayouts) {
       {"- FGALAQ MES(04) 98/05/10 -", "x", "FGALAQ", 4, ""},
   };
   for (const auto& c : cases) {
-    LogRunState state;
-    state.PatioOwner = c.owner;
-    ParseRoomHeader(c.line, state);
-    EXPECT_EQ(state.CurrentForum, c.forum) << c.line;
-    EXPECT_EQ(state.CurrentRoomNumber, c.number) << c.line;
-    EXPECT_EQ(state.CurrentRoomName, c.name) << c.line;
-    EXPECT_EQ(state.ReceivedText, "by localhost; Sun, 10 May 1998 00:00:00 +0900") << c.line;
+    const LogRoom room = ParseRoomHeader(c.line, c.owner);
+    EXPECT_EQ(room.Forum, c.forum) << c.line;
+    EXPECT_EQ(room.Number, c.number) << c.line;
+    EXPECT_EQ(room.Name, c.name) << c.line;
+    EXPECT_EQ(room.Newsgroup, "Nifty." + c.forum + "." + std::to_string(c.number)) << c.line;
+    EXPECT_EQ(FormatMailDate(room.Date), "Sun, 10 May 1998 00:00:00 +0900") << c.line;
   }
 }
 
 TEST(RoomHeader, UnreadableDatesEndTheRun) {
-  LogRunState state;
-  EXPECT_EQ(ConversionMessage([&] { ParseRoomHeader(RoomHeader("F", 1, "R", "98/02/30"), state); }),
+  EXPECT_EQ(ConversionMessage([&] { ParseRoomHeader(RoomHeader("F", 1, "R", "98/02/30"), ""); }),
             FormatMessage(sjis::kErrNotDate, "1998/02/30"));
-  EXPECT_EQ(ConversionMessage([&] { ParseRoomHeader(RoomHeader("F", 1, "R", "yy/mm/dd"), state); }),
+  EXPECT_EQ(ConversionMessage([&] { ParseRoomHeader(RoomHeader("F", 1, "R", "yy/mm/dd"), ""); }),
             FormatMessage(sjis::kErrNotInteger, "yy"));
   // Shorter than the date field: the date is read from the line's start.
-  EXPECT_EQ(ConversionMessage([&] { ParseRoomHeader("- MES( -", state); }),
+  EXPECT_EQ(ConversionMessage([&] { ParseRoomHeader("- MES( -", ""); }),
             FormatMessage(sjis::kErrNotInteger, "- "));
 }
 
@@ -153,13 +152,13 @@ TEST(ForumHeader, FieldsOfAReply) {
   LogMessage m;
   m.MessageNumber = -1;
   ASSERT_TRUE(ParseForumHeader(ForumLine1(346, 5, "GHD09012", kJapaneseHandle, "  Re: scopes  "),
-                               ForumLine2("98/05/11", "23:02", "00345\x82\xd6"), kDomain, m));
+                               ForumLine2("98/05/11", "23:02", "00345\x82\xd6"), m));
   EXPECT_EQ(m.MessageNumber, 346);
   EXPECT_EQ(m.ReplyToNumber, 345);
-  EXPECT_EQ(m.FromAddress, "<GHD09012@test.example>");
+  EXPECT_EQ(m.UserId, "GHD09012");
   EXPECT_EQ(m.AuthorName, kJapaneseHandle);
   EXPECT_EQ(m.Subject, "Re: scopes");
-  EXPECT_EQ(m.Date, "Mon, 11 May 1998 23:02:00 +0900");
+  EXPECT_EQ(FormatMailDate(m.Date), "Mon, 11 May 1998 23:02:00 +0900");
 }
 
 TEST(ForumHeader, ReplyNumberAndSubjectEdges) {
@@ -176,24 +175,24 @@ TEST(ForumHeader, ReplyNumberAndSubjectEdges) {
   };
   for (const auto& c : cases) {
     LogMessage m;
-    ASSERT_TRUE(ParseForumHeader(ForumLine1(120, 4, "GHB01234", "north", "s"), c.line2, kDomain, m)) << c.line2;
+    ASSERT_TRUE(ParseForumHeader(ForumLine1(120, 4, "GHB01234", "north", "s"), c.line2, m)) << c.line2;
     EXPECT_EQ(m.MessageNumber, 120);
     EXPECT_EQ(m.ReplyToNumber, c.replyTo) << c.line2;
   }
   LogMessage m;
   const std::string longSubject(100, 'S');
-  ASSERT_TRUE(ParseForumHeader(ForumLine1(1, 3, "ID", "h", longSubject), ForumLine2("98/05/11", "23:02"), kDomain, m));
+  ASSERT_TRUE(ParseForumHeader(ForumLine1(1, 3, "ID", "h", longSubject), ForumLine2("98/05/11", "23:02"), m));
   EXPECT_EQ(m.Subject, std::string(80, 'S'));
 }
 
 TEST(ForumHeader, RejectionAndDateErrors) {
   LogMessage m;
-  EXPECT_FALSE(ParseForumHeader("x/y text", "    98/05/11 23:02", kDomain, m));
+  EXPECT_FALSE(ParseForumHeader("x/y text", "    98/05/11 23:02", m));
   const std::string line1 = ForumLine1(1, 4, "GHB01234", "h", "s");
-  EXPECT_EQ(ConversionMessage([&] { ParseForumHeader(line1, "    98/05/11 23:72", kDomain, m); }),
+  EXPECT_EQ(ConversionMessage([&] { ParseForumHeader(line1, "    98/05/11 23:72", m); }),
             FormatMessage(sjis::kErrNotDateTime, "1998/05/11 23:72"));
   // A header cut off by the end of the log: its second line reads empty.
-  EXPECT_EQ(ConversionMessage([&] { ParseForumHeader(line1, "", kDomain, m); }),
+  EXPECT_EQ(ConversionMessage([&] { ParseForumHeader(line1, "", m); }),
             FormatMessage(sjis::kErrNotInteger, ""));
 }
 
@@ -221,10 +220,10 @@ TEST(MailHeader, Fields) {
   m.MessageNumber = 77;
   m.ReplyToNumber = 5;
   ASSERT_TRUE(ParseMailHeader(MailLine1(1, kJapaneseHandle, "GHD09012", "98/05/11", "19:20"),
-                              MailLine2("  meeting " + std::string(90, 'x')), kDomain, m));
+                              MailLine2("  meeting " + std::string(90, 'x')), m));
   EXPECT_EQ(m.AuthorName, kJapaneseHandle);
-  EXPECT_EQ(m.FromAddress, "<GHD09012@test.example>");
-  EXPECT_EQ(m.Date, "Mon, 11 May 1998 19:20:00 +0900");
+  EXPECT_EQ(m.UserId, "GHD09012");
+  EXPECT_EQ(FormatMailDate(m.Date), "Mon, 11 May 1998 19:20:00 +0900");
   EXPECT_EQ(m.Subject, "meeting " + std::string(70, 'x'));  // 80 bytes from the mark, trimmed
   EXPECT_EQ(m.ReplyToNumber, 0);
   EXPECT_EQ(m.MessageNumber, 77);  // mail leaves the forum's number alone
@@ -233,10 +232,10 @@ TEST(MailHeader, Fields) {
 TEST(MailHeader, RejectionAndDateErrors) {
   LogMessage m;
   const std::string line1 = MailLine1(1, "handle", "GHD09012", "98/05/11", "19:20");
-  EXPECT_FALSE(ParseMailHeader(line1, "    subject without its mark", kDomain, m));
-  EXPECT_FALSE(ParseMailHeader("-3 " + line1.substr(3), MailLine2("s"), kDomain, m));
+  EXPECT_FALSE(ParseMailHeader(line1, "    subject without its mark", m));
+  EXPECT_FALSE(ParseMailHeader("-3 " + line1.substr(3), MailLine2("s"), m));
   EXPECT_EQ(ConversionMessage([&] {
-              ParseMailHeader(MailLine1(1, "h", "GHD09012", "98/05/11", "7pm"), MailLine2("s"), kDomain, m);
+              ParseMailHeader(MailLine1(1, "h", "GHD09012", "98/05/11", "7pm"), MailLine2("s"), m);
             }),
             FormatMessage(sjis::kErrNotDateTime, "1998/05/11 7pm"));
 }
@@ -315,17 +314,6 @@ TEST(PlainLine, NeverALineOfAnyShape) {
     ASSERT_FALSE(AnyShape(line)) << "[" << line << "]";
   }
   EXPECT_GT(plain, 10000);
-}
-
-TEST(RunState, StartValues) {
-  LogRunState state;
-  EXPECT_EQ(state.SectionKind, LogSection::None);
-  EXPECT_FALSE(state.InBody);
-  EXPECT_EQ(state.CurrentRoomName, sjis::kUnknownRoomName);
-  EXPECT_EQ(state.CurrentRoomName.size(), 16u);
-  EXPECT_EQ(state.CurrentRoomNumber, 0);
-  EXPECT_TRUE(state.PatioOwner.empty() && state.CurrentForum.empty() && state.Newsgroup.empty() &&
-              state.RoomHeaderLine.empty() && state.ReceivedText.empty());
 }
 
 }  // namespace

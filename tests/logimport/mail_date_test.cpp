@@ -69,6 +69,19 @@ TEST(FormatMailDate, EnglishNamesAndTheFixedZone) {
   for (const auto& [when, text] : cases) EXPECT_EQ(FormatMailDate(when), text);
 }
 
+TEST(AppendAsctime, TheFormOfAnMboxFromLine) {
+  const std::vector<std::pair<MailDateTime, std::string>> cases = {
+      {{1998, 5, 11, 21, 34, 0}, "Mon May 11 21:34:00 1998"},
+      {{2010, 1, 1, 0, 5, 9}, "Fri Jan  1 00:05:09 2010"},  // the day padded with a blank
+      {{2000, 2, 29, 9, 5, 7}, "Tue Feb 29 09:05:07 2000"},
+  };
+  for (const auto& [when, text] : cases) {
+    std::string out = "From x ";
+    AppendAsctime(when, out);
+    EXPECT_EQ(out, "From x " + text);
+  }
+}
+
 TEST(FormatMailDate, DayAndMonthNames) {
   EXPECT_EQ(DayName(1), "Sun");
   EXPECT_EQ(DayName(7), "Sat");
@@ -80,18 +93,12 @@ TEST(FormatMailDate, DayAndMonthNames) {
   EXPECT_EQ(MonthName(13), "");
 }
 
-std::string MessageDate(std::string_view yymmdd, std::string_view hhmm) {
-  std::string out = "left over from the previous message";
-  MessageDateToMailDate(yymmdd, hhmm, out);
-  return out;
-}
-
 TEST(LogDates, RoomAndMessageDatesAndTheirErrors) {
-  EXPECT_EQ(RoomDateToMailDate("98/05/12"), "Tue, 12 May 1998 00:00:00 +0900");
-  EXPECT_EQ(MessageDate("98/05/12", "21:34"), "Tue, 12 May 1998 21:34:00 +0900");
-  EXPECT_EQ(ConversionMessage([] { RoomDateToMailDate("98/13/40"); }),
-            FormatMessage(sjis::kErrNotDate, "1998/13/40"));
-  EXPECT_EQ(ConversionMessage([] { RoomDateToMailDate("x8/05/12"); }), FormatMessage(sjis::kErrNotInteger, "x8"));
+  EXPECT_EQ(FormatMailDate(RoomDate("98/05/12")), "Tue, 12 May 1998 00:00:00 +0900");
+  EXPECT_EQ(FormatMailDate(MessageDate("98/05/12", "21:34")), "Tue, 12 May 1998 21:34:00 +0900");
+  EXPECT_EQ(FormatMailDate(MessageDate("70/01/01", "00:00")), "Wed, 01 Jan 2070 00:00:00 +0900");
+  EXPECT_EQ(ConversionMessage([] { RoomDate("98/13/40"); }), FormatMessage(sjis::kErrNotDate, "1998/13/40"));
+  EXPECT_EQ(ConversionMessage([] { RoomDate("x8/05/12"); }), FormatMessage(sjis::kErrNotInteger, "x8"));
   EXPECT_EQ(ConversionMessage([] { MessageDate("98/05/12", "25:00"); }),
             FormatMessage(sjis::kErrNotDateTime, "1998/05/12 25:00"));
   EXPECT_EQ(ConversionMessage([] { MessageDate("98/05/12", ""); }),

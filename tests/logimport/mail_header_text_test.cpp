@@ -26,13 +26,6 @@ std::string Unfold(const std::string& text) {
   return joined;
 }
 
-TEST(AsctimeFromMailDate, TheFormOfAnMboxFromLine) {
-  EXPECT_EQ(AsctimeFromMailDate("Mon, 11 May 1998 21:34:00 +0900"), "Mon May 11 21:34:00 1998");
-  EXPECT_EQ(AsctimeFromMailDate("Fri, 01 Jan 2010 00:05:09 +0900"), "Fri Jan  1 00:05:09 2010");
-  EXPECT_EQ(AsctimeFromMailDate(""), "Thu Jan  1 00:00:00 1970");
-  EXPECT_EQ(AsctimeFromMailDate("11 May 1998"), "Thu Jan  1 00:00:00 1970");
-}
-
 TEST(UnstructuredField, AsciiFoldsAtBlanksAndUnfoldsToTheSameText) {
   const std::string value =
       "A subject of plain words that goes on well past the seventy-eight columns of a line, "

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/sjis_literals.h"
 #include "logimport/datula_writer.h"
 #include "logimport/message_header.h"
 #include "platform/output_file.h"
@@ -20,13 +21,12 @@ struct Written {
 };
 
 // Writes one header block into a fresh import file.
-Written WriteBlock(const LogMessage& message, const LogRunState& state, const Settings& settings,
-                   std::string_view gatewayHeader = {}) {
+Written WriteBlock(const LogMessage& message, const LogRunState& state, const Settings& settings) {
   TempDir dir;
   MemoryStatusList status;
   {
-    DatulaImportWriter out(dir.Path("out.txt"), status);
-    WriteMessageHeader(message, state, settings, "test.example", gatewayHeader, out);
+    DatulaImportWriter out(dir.Path("out.txt"), "test.example", status);
+    WriteMessageHeader(message, state, settings, out);
     out.Close();
   }
   return Written{dir.Read("out.txt")};
@@ -35,12 +35,13 @@ Written WriteBlock(const LogMessage& message, const LogRunState& state, const Se
 LogRunState ForumRoom() {
   LogRunState state;
   state.SectionKind = LogSection::Forum;
-  state.CurrentForum = "FGALAQ";
-  state.CurrentRoomNumber = 3;
-  state.CurrentRoomName = std::string(kJapaneseRoom);
-  state.Newsgroup = "Nifty.FGALAQ.3";
-  state.RoomHeaderLine = RoomHeader("FGALAQ", 3, kJapaneseRoom, "98/05/12");
-  state.ReceivedText = "by localhost; Tue, 12 May 1998 00:00:00 +0900";
+  state.Room.Forum = "FGALAQ";
+  state.Room.Number = 3;
+  state.Room.Name = std::string(kJapaneseRoom);
+  state.Room.Newsgroup = "Nifty.FGALAQ.3";
+  state.Room.HeaderLine = RoomHeader("FGALAQ", 3, kJapaneseRoom, "98/05/12");
+  state.Room.Date = {1998, 5, 12, 0, 0, 0};
+  state.ReceivedAt = state.Room.Date;
   return state;
 }
 
@@ -48,9 +49,9 @@ LogMessage ForumReply() {
   LogMessage m;
   m.MessageNumber = 346;
   m.ReplyToNumber = 345;
-  m.FromAddress = "<GHD09012@test.example>";
+  m.UserId = "GHD09012";
   m.AuthorName = std::string(kJapaneseHandle);
-  m.Date = "Mon, 11 May 1998 23:02:00 +0900";
+  m.Date = {1998, 5, 11, 23, 2, 0};
   m.Subject = "Re: scopes";
   m.HeaderLine1 = "H1";
   m.HeaderLine2 = "H2";
@@ -60,7 +61,7 @@ LogMessage ForumReply() {
 LogRunState MailSection() {
   LogRunState state = ForumRoom();
   state.SectionKind = LogSection::Mail;
-  state.ReceivedText = "by localhost; Mon, 11 May 1998 19:20:00 +0900";
+  state.ReceivedAt = MailDateTime{1998, 5, 11, 19, 20, 0};
   return state;
 }
 
@@ -68,7 +69,7 @@ LogMessage Mail(std::string_view handle) {
   LogMessage m = ForumReply();
   m.ReplyToNumber = 0;
   m.AuthorName = std::string(handle);
-  m.Date = "Mon, 11 May 1998 19:20:00 +0900";
+  m.Date = {1998, 5, 11, 19, 20, 0};
   m.Subject = "meeting";
   return m;
 }
@@ -138,13 +139,20 @@ TEST(HeaderBlock, BeforeAnySectionWithTheServiceHeader) {
       "",
   });
   EXPECT_EQ(WriteBlock(ForumReply(), none, s).text, expected);
+
+  // A room's message before any room header (after a Patio prompt): the
+  // room is not known by name.
+  LogRunState patio;
+  patio.SectionKind = LogSection::Forum;
+  EXPECT_NE(WriteBlock(ForumReply(), patio, s).text.find(Cat({"\r\nX-NIFTY-Nntp-Mesname: ", sjis::kUnknownRoomName, "\r\n"})),
+            std::string::npos);
 }
 
 TEST(HeaderBlock, ServiceHeaderOfAForumMessageCarriesTheRoomLine) {
   Settings s = FreshUser();
   s.NiftyHeader = true;
   const std::string text = WriteBlock(ForumReply(), ForumRoom(), s).text;
-  const std::string tail = Lines({"X-NIFTY-Nntp-Number: 3 346", "", ForumRoom().RoomHeaderLine, "H1", "H2", ""});
+  const std::string tail = Lines({"X-NIFTY-Nntp-Number: 3 346", "", ForumRoom().Room.HeaderLine, "H1", "H2", ""});
   ASSERT_GE(text.size(), tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
@@ -202,11 +210,12 @@ TEST(HeaderBlock, EachSwitchOfAForumReply) {
 }
 
 TEST(HeaderBlock, GatewayMailCarriesTheInternetHeader) {
-  const std::string internetHeader = Lines({"Date: Tue, 12 May 1998 09:14:52 +0900", "From: K <k@example.jp>", ""});
+  LogMessage gateway = Mail("INET GATE");
+  gateway.GatewayHeader = {"Date: Tue, 12 May 1998 09:14:52 +0900", "From: K <k@example.jp>", ""};
   Settings s = FreshUser();
   s.NiftyHeader = true;
-  ASSERT_TRUE(IsGatewayMail(Mail("INET GATE"), MailSection()));
-  Written w = WriteBlock(Mail("INET GATE"), MailSection(), s, internetHeader);
+  ASSERT_TRUE(IsGatewayMail(gateway, MailSection()));
+  Written w = WriteBlock(gateway, MailSection(), s);
   EXPECT_EQ(w.text, Lines({
                         "From <GHD09012@test.example> Mon, 11 May 1998 19:20:00 +0900",
                         "Recieved: by localhost; Mon, 11 May 1998 19:20:00 +0900",
@@ -234,7 +243,8 @@ TEST(HeaderBlock, OnlyTheExactHandleInMailIsTheGateway) {
   EXPECT_NE(WriteBlock(Mail("INET GATE"), ForumRoom(), FreshUser()).text.find("Date: "), std::string::npos);
 }
 
-TEST(NormalizeRe, FoldsStackedReplyPrefixes) {
+// NoDupRe folds the stacked reply prefixes that open a subject into one.
+TEST(HeaderBlock, NoDupReFoldsStackedReplyPrefixes) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Re: Re: RE: scopes", "Re: scopes"},
       {"RE:", "Re: "},
@@ -251,7 +261,13 @@ TEST(NormalizeRe, FoldsStackedReplyPrefixes) {
       {"", ""},
       {"Re:\t\x01  x", "Re: x"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeRe(in), out) << in;
+  Settings s = FreshUser();
+  s.NoDupRe = true;
+  for (const auto& [in, out] : cases) {
+    LogMessage m = ForumReply();
+    m.Subject = in;
+    EXPECT_NE(WriteBlock(m, ForumRoom(), s).text.find("\r\nSubject: " + out + "\r\n"), std::string::npos) << in;
+  }
 }
 
 }  // namespace

@@ -24,15 +24,15 @@ constexpr std::string_view kTelescopeSjis = "\x96\x5d\x89\x93\x8b\xbe";
 constexpr std::string_view kTelescopeUtf8 = "\xe6\x9c\x9b\xe9\x81\xa0\xe9\x8f\xa1";
 
 struct Message {
-  std::string from = "<GHB01234@test.example>";
+  std::string userId = "GHB01234";
   std::string subject = "scopes";
   std::vector<std::string> body;
   int number = 345;  // of the room's message: its identifier
 };
 
-Message WithFrom(std::string from) {
+Message WithUserId(std::string userId) {
   Message m;
-  m.from = std::move(from);
+  m.userId = std::move(userId);
   return m;
 }
 
@@ -50,9 +50,9 @@ Message WithBody(std::vector<std::string> body) {
 }
 
 void Write(StandardImportWriter& out, const Message& m) {
-  out.BeginMessage(m.from, "Tue, 12 May 1998 21:34:00 +0900");
+  out.BeginMessage(m.userId, MailDateTime{1998, 5, 2, 21, 34, 0});
   out.Field("Subject", m.subject);
-  out.MessageId("Message-Id", "Nifty.FGALAQ.3", m.number, "test.example");
+  out.MessageId("Message-Id", "Nifty.FGALAQ.3", m.number);
   out.EndHeader(HeaderEnd::BodyFollows);
   for (const std::string& line : m.body) out.BodyLine(line);
   out.EndMessage();
@@ -89,10 +89,11 @@ TEST(StandardWriter, MboxMessagesLineByLine) {
   for (int i = 0; i < 12; ++i) longSubject += "telescope ";
   const std::vector<Case> cases = {
       {"separator from the sender and the date", {},
-       {"From GHB01234@test.example Tue May 12 21:34:00 1998", "Subject: scopes",
+       {"From GHB01234@test.example Sat May  2 21:34:00 1998", "Subject: scopes",
         "Message-Id: <Nifty.FGALAQ.3.345@test.example>"}},
-      {"a sender that needs quoting stands as MAILER-DAEMON", WithFrom("<two words@test.example>"),
-       {"From MAILER-DAEMON Tue May 12 21:34:00 1998", "From: <\"two words\"@test.example>"}},
+      {"a sender that needs quoting stands as MAILER-DAEMON", WithUserId("two words"),
+       {"From MAILER-DAEMON Sat May  2 21:34:00 1998", "Date: Sat, 02 May 1998 21:34:00 +0900",
+        "From: <\"two words\"@test.example>"}},
       {"body lines that could pass for a separator are quoted once more",
        WithBody({"From here", ">From there", ">>From", "From", " From x", "Fromage"}),
        {"", ">From here", ">>From there", ">>From", "From", " From x", "Fromage", ""}},
