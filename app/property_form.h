@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/settings_store.h"
@@ -15,6 +16,32 @@
 #include "run/settings.h"
 
 namespace lw {
+
+// Which control of a properties dialog shows which setting, for a dialog of
+// any toolkit whose controls bear the form's names: each edit with its text
+// setting, each check box with its switch. The three mailbox radio buttons
+// are left to the toolkit, whose radio groups behave each its own way.
+template <class Dialog>
+auto TextSettingControls(const Dialog& dialog) {
+  using Edit = decltype(dialog.edtMyID);
+  return std::vector<std::pair<std::string Settings::*, Edit>>{
+      {&Settings::MyID, dialog.edtMyID},     {&Settings::LogExt, dialog.edtLogExt},
+      {&Settings::LogDir, dialog.edtLogDir}, {&Settings::UpExt, dialog.edtUpExt},
+      {&Settings::UpDir, dialog.edtUpDir},   {&Settings::ImpExt, dialog.edtImpExt},
+      {&Settings::ImpDir, dialog.edtImpDir}, {&Settings::DatulaDir, dialog.edtDatulaDir}};
+}
+template <class Dialog>
+auto SwitchSettingControls(const Dialog& dialog) {
+  using Box = decltype(dialog.chkNewsgroups);
+  return std::vector<std::pair<bool Settings::*, Box>>{
+      {&Settings::Newsgroups, dialog.chkNewsgroups},   {&Settings::NewsLower, dialog.chkNewsLower},
+      {&Settings::NewsX, dialog.chkNewsX},             {&Settings::InReplyTo, dialog.chkInReplyTo},
+      {&Settings::References, dialog.chkReferences},   {&Settings::RichSubject, dialog.chkRichSubject},
+      {&Settings::NoDupRe, dialog.chkNoDupRe},         {&Settings::Forum, dialog.chkForum},
+      {&Settings::RoomNumber, dialog.chkRoomNumber},   {&Settings::RoomName, dialog.chkRoomName},
+      {&Settings::NiftyHeader, dialog.chkNiftyHeader}, {&Settings::DispGraph, dialog.chkDispGraph},
+      {&Settings::ConvertNow, dialog.chkConvertNow},   {&Settings::QuitWhenDone, dialog.chkQuitWhenDone}};
+}
 
 // The import format combo box's items, in order.
 const std::vector<std::string>& ImportFormatItems();

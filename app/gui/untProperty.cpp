@@ -117,16 +117,6 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, WindowSeam& seam, QWidget
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  textControls_ = {{&Settings::MyID, edtMyID},     {&Settings::LogExt, edtLogExt}, {&Settings::LogDir, edtLogDir},
-                   {&Settings::UpExt, edtUpExt},   {&Settings::UpDir, edtUpDir},   {&Settings::ImpExt, edtImpExt},
-                   {&Settings::ImpDir, edtImpDir}, {&Settings::DatulaDir, edtDatulaDir}};
-  flagControls_ = {{&Settings::Newsgroups, chkNewsgroups},     {&Settings::NewsLower, chkNewsLower},
-                   {&Settings::NewsX, chkNewsX},               {&Settings::InReplyTo, chkInReplyTo},
-                   {&Settings::References, chkReferences},     {&Settings::RichSubject, chkRichSubject},
-                   {&Settings::NoDupRe, chkNoDupRe},           {&Settings::Forum, chkForum},
-                   {&Settings::RoomNumber, chkRoomNumber},     {&Settings::RoomName, chkRoomName},
-                   {&Settings::NiftyHeader, chkNiftyHeader},   {&Settings::DispGraph, chkDispGraph},
-                   {&Settings::ConvertNow, chkConvertNow},     {&Settings::QuitWhenDone, chkQuitWhenDone}};
   for (QLineEdit* edit : {edtLogDir, edtUpDir, edtImpDir, edtDatulaDir, cmbDatulaAccount->lineEdit()}) {
     ShowTextFromStart(edit);
   }
@@ -320,20 +310,20 @@ void TfrmProperty::BuildProgramTab() {
 }
 
 void TfrmProperty::ShowSettings() {
-  for (const TextControl& control : textControls_) control.edit->setText(FromStored(settings_.*control.field));
+  for (const auto& [field, edit] : TextSettingControls(*this)) edit->setText(FromStored(settings_.*field));
   SetAccountText(FromStored(settings_.DatulaAccount));
   cmbImportFormat->setCurrentIndex(static_cast<int>(ImportFormatItem(settings_.ImportFormat)));
-  for (const FlagControl& control : flagControls_) control.box->setChecked(settings_.*control.field);
+  for (const auto& [field, box] : SwitchSettingControls(*this)) box->setChecked(settings_.*field);
   SetRadio(radRWoutbox, settings_.RWoutbox);
   SetRadio(radRWdraft, settings_.RWdraft);
   SetRadio(radRWno, settings_.RWno);
 }
 
 void TfrmProperty::ReadControls() {
-  for (const TextControl& control : textControls_) settings_.*control.field = ToStored(control.edit->text());
+  for (const auto& [field, edit] : TextSettingControls(*this)) settings_.*field = ToStored(edit->text());
   settings_.DatulaAccount = ToStored(cmbDatulaAccount->currentText());
   settings_.ImportFormat = ToStored(cmbImportFormat->currentText());
-  for (const FlagControl& control : flagControls_) settings_.*control.field = control.box->isChecked();
+  for (const auto& [field, box] : SwitchSettingControls(*this)) settings_.*field = box->isChecked();
   settings_.RWoutbox = radRWoutbox->isChecked();
   settings_.RWdraft = radRWdraft->isChecked();
   settings_.RWno = radRWno->isChecked();

@@ -98,17 +98,6 @@ class TfrmProperty : public QDialog, public PropertyForm {
   void SetAccountText(const QString& text);
 
   bool updating_ = false;
-
-  struct TextControl {
-    std::string Settings::*field;
-    QLineEdit* edit;
-  };
-  struct FlagControl {
-    bool Settings::*field;
-    QCheckBox* box;
-  };
-  std::vector<TextControl> textControls_;
-  std::vector<FlagControl> flagControls_;
   bool built_ = false;
 };
 

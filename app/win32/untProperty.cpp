@@ -112,18 +112,6 @@ void TfrmProperty::Build() {
                  SWP_NOACTIVATE);
   }
 
-  textControls_ = {{&Settings::MyID, edtMyID},     {&Settings::LogExt, edtLogExt}, {&Settings::LogDir, edtLogDir},
-                   {&Settings::UpExt, edtUpExt},   {&Settings::UpDir, edtUpDir},   {&Settings::ImpExt, edtImpExt},
-                   {&Settings::ImpDir, edtImpDir}, {&Settings::DatulaDir, edtDatulaDir}};
-  flagControls_ = {{&Settings::Newsgroups, chkNewsgroups},     {&Settings::NewsLower, chkNewsLower},
-                   {&Settings::NewsX, chkNewsX},               {&Settings::InReplyTo, chkInReplyTo},
-                   {&Settings::References, chkReferences},     {&Settings::RichSubject, chkRichSubject},
-                   {&Settings::NoDupRe, chkNoDupRe},           {&Settings::Forum, chkForum},
-                   {&Settings::RoomNumber, chkRoomNumber},     {&Settings::RoomName, chkRoomName},
-                   {&Settings::NiftyHeader, chkNiftyHeader},   {&Settings::DispGraph, chkDispGraph},
-                   {&Settings::ConvertNow, chkConvertNow},     {&Settings::QuitWhenDone, chkQuitWhenDone},
-                   {&Settings::RWoutbox, radRWoutbox},         {&Settings::RWdraft, radRWdraft},
-                   {&Settings::RWno, radRWno}};
   ShowPage(0);
   ShowSettings();
 }
@@ -233,23 +221,29 @@ void TfrmProperty::ShowPage(int index) {
 }
 
 void TfrmProperty::ShowSettings() {
-  for (const TextControl& control : textControls_) SetStoredText(control.edit, settings_.*control.field);
+  for (const auto& [field, edit] : TextSettingControls(*this)) SetStoredText(edit, settings_.*field);
   SetAccountText(settings_.DatulaAccount);
   SendMessageW(cmbImportFormat, CB_SETCURSEL, ImportFormatItem(settings_.ImportFormat), 0);
+  for (const auto& [field, box] : SwitchSettingControls(*this)) SetChecked(box, settings_.*field);
   // A store with all three mailbox switches off shows none selected.
-  for (const FlagControl& control : flagControls_) SetChecked(control.box, settings_.*control.field);
+  SetChecked(radRWoutbox, settings_.RWoutbox);
+  SetChecked(radRWdraft, settings_.RWdraft);
+  SetChecked(radRWno, settings_.RWno);
   radRWnoClick();
 }
 
 void TfrmProperty::ReadControls() {
-  for (const TextControl& control : textControls_) settings_.*control.field = ToStored(WindowText(control.edit));
+  for (const auto& [field, edit] : TextSettingControls(*this)) settings_.*field = ToStored(WindowText(edit));
   settings_.DatulaAccount = ToStored(WindowText(cmbDatulaAccount));
   const LRESULT format = SendMessageW(cmbImportFormat, CB_GETCURSEL, 0, 0);
   const std::vector<std::string>& formats = ImportFormatItems();
   settings_.ImportFormat = formats[format >= 0 && static_cast<std::size_t>(format) < formats.size()
                                        ? static_cast<std::size_t>(format)
                                        : 0];
-  for (const FlagControl& control : flagControls_) settings_.*control.field = Checked(control.box);
+  for (const auto& [field, box] : SwitchSettingControls(*this)) settings_.*field = Checked(box);
+  settings_.RWoutbox = Checked(radRWoutbox);
+  settings_.RWdraft = Checked(radRWdraft);
+  settings_.RWno = Checked(radRWno);
 }
 
 void TfrmProperty::SetAccountText(const std::string& text) {

@@ -97,17 +97,6 @@ class TfrmProperty : public PropertyForm {
 
   bool updating_ = false;
 
-  struct TextControl {
-    std::string Settings::*field;
-    HWND edit;
-  };
-  struct FlagControl {
-    bool Settings::*field;
-    HWND box;
-  };
-  std::vector<TextControl> textControls_;
-  std::vector<FlagControl> flagControls_;
-
   HWND form_ = nullptr;
   HWND hints_ = nullptr;
   HFONT font_ = nullptr;
