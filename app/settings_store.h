@@ -35,7 +35,8 @@ class SettingsStore {
   // DefaultRegistryPath.
   explicit SettingsStore(std::string path);
 
-  const std::string& path() const { return path_; }
+  // The registry file it reads and writes; empty for Windows' own registry.
+  const std::string& registryFile() const { return path_; }
 
   // Reads every setting in table order into `settings`. A value of another
   // type than a string throws StoreError; the settings after it keep what

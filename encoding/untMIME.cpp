@@ -4,8 +4,6 @@
 #include <cstdint>
 
 #include "encoding/ascii_text.h"
-#include "encoding/sjis_literals.h"
-#include "run/errors.h"
 
 namespace lw {
 namespace {
@@ -86,16 +84,11 @@ std::string DecodeQ(std::string_view text) {
       result.push_back(c);
       ++i;
     } else {
-      // The message quotes what stood after the "=": two characters, or as
-      // many as the text still has.
+      // Two characters after the "=", or as many as the text still has.
       std::string_view digits = text.substr(i + 1, 2);
       int high = digits.size() >= 1 ? HexDigitValue(digits[0]) : -1;
       int low = digits.size() == 2 ? HexDigitValue(digits[1]) : -1;
-      if (high < 0 || (digits.size() == 2 && low < 0)) {
-        std::string quoted = "$";
-        quoted.append(digits);
-        ThrowNotNumberOrDate(sjis::kErrNotInteger, quoted);
-      }
+      if (high < 0 || (digits.size() == 2 && low < 0)) throw BadQEscape("$" + std::string(digits));
       result.push_back(static_cast<char>(digits.size() == 2 ? high * 16 + low : high));
       i += 1 + digits.size();
     }

@@ -1,11 +1,10 @@
 // DecodeMimeHeader on any header value: a result no longer than the value,
-// or the one conversion error of a bad "Q" escape.
+// or the one failure of a bad "Q" escape.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "encoding/untMIME.h"
-#include "run/errors.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     std::string out = lw::DecodeMimeHeader(input);
     lw::fuzz::Check(out.size() <= input.size(), "decoding grew the value");
-  } catch (const lw::NotNumberOrDateError&) {
+  } catch (const lw::BadQEscape&) {
   }
   return 0;
 }

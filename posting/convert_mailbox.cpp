@@ -52,11 +52,21 @@ void ReportNotPosted(StatusList& status, std::string_view subject) {
   status.AddStatusLine(SubjectStatusLine(sjis::kStatusCancelled, subject));
 }
 
+// The subject as the index holds it, its encoded words decoded. A malformed
+// "Q" escape ends the run as a number that could not be read.
+std::string DecodedSubject(std::string_view indexSubject) {
+  try {
+    return DecodeMimeHeader(indexSubject);
+  } catch (const BadQEscape& bad) {
+    ThrowNotNumberOrDate(sjis::kErrNotInteger, bad.asNumber());
+  }
+}
+
 // True when the entry was settled (posted or cancelled); false when it is to
 // stay waiting.
 bool ConvertEntry(ConversionContext& context, const UploadSink& upload, const FileHandle& mailbox,
                   std::uint64_t mailboxSize, const WaitingEntry& entry) {
-  std::string subject = context.sjisConv.Convert(DecodeMimeHeader(entry.subject));
+  std::string subject = context.sjisConv.Convert(DecodedSubject(entry.subject));
   std::string_view replyTarget = ReplyTarget(entry.replyField);
 
   // The body is found and converted a buffer at a time, so that a message of

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   if (qtTexts) QApplication::installTranslator(qtTexts.get());
 
   lw::gui::QtUiSeam seam;
-  lw::gui::MainConfig config;
+  lw::MainConfig config;
   config.registryPath = lw::DefaultRegistryPath();
   config.iniPath = lw::DefaultIniPath(QCoreApplication::applicationFilePath().toStdString());
   config.arguments.assign(argv + 1, argv + argc);

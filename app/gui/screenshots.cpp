@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   WriteFile(home.path() + QStringLiteral("/registry.reg"), registry);
 
   lw::gui::QtUiSeam seam;
-  lw::gui::MainConfig config;
+  lw::MainConfig config;
   config.registryPath = (home.path() + QStringLiteral("/registry.reg")).toStdString();
   config.iniPath = (home.path() + QStringLiteral("/absent.ini")).toStdString();
   config.arguments = {log.toStdString()};

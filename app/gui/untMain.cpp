@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "widgets/gui_support.h"
+#include "app/form_design.h"
 #include "app/gui/status_memo.h"
 #include "app/gui/ui_seam.h"
 #include "app/gui/untProperty.h"
@@ -29,13 +30,7 @@ namespace lw::gui {
 
 namespace {
 
-constexpr int kInitialWidth = 328;
-constexpr int kInitialHeight = 252;
-constexpr int kMargin = 8;
-constexpr int kButtonBar = 34;
-constexpr int kButtonWidth = 97;
-constexpr int kButtonHeight = 25;
-constexpr int kMinimumListHeight = 48;
+using namespace main_design;
 const QString kCaption = QString::fromUtf8(kMainCaption.data(), kMainCaption.size());
 
 QPushButton* BarButton(QWidget* parent, const char* name, const char* picture, const char* caption,
@@ -129,7 +124,7 @@ class RunGuard {
 }  // namespace
 
 TfrmMain::TfrmMain(const MainConfig& config, QWidget* parent)
-    : QWidget(parent), config_(config), store_(config.registryPath) {
+    : QWidget(parent), MainForm(config) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(kCaption);
   ApplyFormFont(this);
@@ -179,39 +174,13 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
-  session_.InputFileName.clear();
-  session_.OutputFileName.clear();
-  try {
-    frmProperty_->LoadSettings();
-    session_.PostFormat = LoadPostFormat(config_.iniPath);
-    session_.MailDomain = LoadMailDomain(config_.iniPath);
-    RestorePlacement();
-  } catch (const std::exception& error) {
-    // The start-up ends here; the message waits until the window is up.
-    const std::string text = SjisToUtf8(error.what());
-    QMetaObject::invokeMethod(this, [this, text] { config_.seam->ShowError(text); }, Qt::QueuedConnection);
+  if (const std::optional<std::string> failure = StartUp()) {
+    // The message waits until the window is up.
+    QMetaObject::invokeMethod(this, [this, text = *failure] { config_.seam->ShowError(text); }, Qt::QueuedConnection);
     return;
   }
   // The window paints before a command-line run starts.
-  QMetaObject::invokeMethod(this, &TfrmMain::CommandLine, Qt::QueuedConnection);
-}
-
-void TfrmMain::CommandLine() {
-  switch (TakeCommandLine(config_.arguments, frmProperty_->settings(), session_)) {
-    case InputAction::Close:
-      close();
-      return;
-    case InputAction::ConvertNow:
-      ConvertNowRun();
-      return;
-    case InputAction::None:
-    case InputAction::Wait:
-      return;
-  }
-}
-
-void TfrmMain::ConvertNowRun() {
-  if (ClosesAfterConvertNow(btnStartClick(), frmProperty_->settings())) close();
+  QMetaObject::invokeMethod(this, [this] { CommandLine(); }, Qt::QueuedConnection);
 }
 
 bool TfrmMain::btnStartClick() {
@@ -222,22 +191,13 @@ bool TfrmMain::btnStartClick() {
   return RunAndReport(session_, services, *this, *config_.seam, [this] { memStatus->Flush(); });
 }
 
-void TfrmMain::btnPropertyClick() {
-  const int result = frmProperty_->exec();
-  try {
-    if (result == QDialog::Accepted) {
-      frmProperty_->SaveSettings();
-    } else {
-      frmProperty_->LoadSettings();
-    }
-  } catch (const std::exception& error) {
-    ShowError(error);
-  }
-}
+void TfrmMain::btnPropertyClick() { frmProperty_->StoreOrReload(frmProperty_->exec() == QDialog::Accepted); }
 
 void TfrmMain::btnCloseClick() { close(); }
 
-void TfrmMain::ShowError(const std::exception& error) { config_.seam->ShowError(SjisToUtf8(error.what())); }
+PropertyForm& TfrmMain::properties() { return *frmProperty_; }
+
+NewMessagePrompt& TfrmMain::newMessageDialog() { return *frmNewMsg_; }
 
 void TfrmMain::RestorePlacement() {
   WindowPlacement mainForm = mainPlacement_->Defaults();
@@ -252,15 +212,9 @@ void TfrmMain::RestorePlacement() {
 void TfrmMain::SavePlacement() { store_.SavePlacement(mainPlacement_->Current(), propertyPlacement_->Current()); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (running_) {
-    // The run has the window until its converter returns.
+  if (!MayClose()) {
     event->ignore();
     return;
-  }
-  try {
-    SavePlacement();
-  } catch (const std::exception& error) {
-    ShowError(error);  // closing is allowed all the same
   }
   setAcceptDrops(false);
   event->accept();
@@ -309,29 +263,18 @@ void TfrmMain::dropEvent(QDropEvent* event) {
   // released whatever the run does.
   event->acceptProposedAction();
   if (action == InputAction::ConvertNow) {
-    QMetaObject::invokeMethod(this, &TfrmMain::ConvertNowRun, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { ConvertNowRun(); }, Qt::QueuedConnection);
   }
 }
 
-void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
-  const PaintPace::Clock::time_point began = PaintPace::Clock::now();
-  if (!pace_.Due(began, bytesDone, bytesTotal)) return;
-  memStatus->Flush();
-  if (bytesTotal > 0) setWindowTitle(QString::fromStdString(RunCaption(bytesDone, bytesTotal)));
+void TfrmMain::FlushStatus() { memStatus->Flush(); }
+
+void TfrmMain::ShowCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+void TfrmMain::PumpDuringRun() {
   // User input too: the run's input filter drops it here and now, where
   // holding it back would replay it once the run is over.
   QCoreApplication::processEvents();
-  pace_.Painted(began, PaintPace::Clock::now());
-}
-
-std::optional<std::string> TfrmMain::ChooseInputFile(const std::string& initialFolder) {
-  return config_.seam->ChooseExistingFile(initialFolder, OpenDialogFilters());
-}
-
-std::optional<NewMessageAnswer> TfrmMain::StatusFlushingPrompt::Ask(std::string_view subject,
-                                                                    std::string_view body) {
-  form_.memStatus->Flush();
-  return form_.frmNewMsg_->Ask(subject, body);
 }
 
 }  // namespace lw::gui

@@ -7,12 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversion_run.h"
-#include "app/session_state.h"
-#include "app/settings_store.h"
-#include "app/window_rules.h"
-#include "encoding/sjisconv.h"
-#include "run/new_message_prompt.h"
+#include "app/main_form.h"
 
 class QPushButton;
 
@@ -24,14 +19,7 @@ class TfrmProperty;
 class TfrmNewMsg;
 class TfrmPreView;
 
-struct MainConfig {
-  std::string registryPath;  // the settings store
-  std::string iniPath;       // PostFormat and MailDomain
-  std::vector<std::string> arguments;  // the command line, without the program
-  WindowSeam* seam = nullptr;
-};
-
-class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenFileChooser {
+class TfrmMain : public QWidget, public MainForm {
   Q_OBJECT
 
  public:
@@ -46,12 +34,10 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
   TfrmProperty* frmProperty() const { return frmProperty_; }
   TfrmNewMsg* frmNewMsg() const { return frmNewMsg_; }
   TfrmPreView* frmPreView() const { return frmPreView_; }
-  const SessionState& sessionState() const { return session_; }
 
-  // The Start button's run. Returns true when the converter completed.
-  bool btnStartClick();
+  bool btnStartClick() override;
   void btnPropertyClick();
-  void btnCloseClick();
+  void btnCloseClick() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -62,32 +48,17 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
   void dropEvent(QDropEvent* event) override;
 
  private:
-  class StatusFlushingPrompt : public NewMessagePrompt {
-   public:
-    StatusFlushingPrompt(TfrmMain& form) : form_(form) {}
-    std::optional<NewMessageAnswer> Ask(std::string_view subject, std::string_view body) override;
-
-   private:
-    TfrmMain& form_;
-  };
-
   void FormCreate();
   void FormShow();
-  void CommandLine();
-  // A run that ConvertNow started for a dropped or command-line file.
-  void ConvertNowRun();
-  void ShowError(const std::exception& error);
-  void RestorePlacement();
-  void SavePlacement();
 
-  void Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) override;
-  std::optional<std::string> ChooseInputFile(const std::string& initialFolder) override;
+  PropertyForm& properties() override;
+  NewMessagePrompt& newMessageDialog() override;
+  void RestorePlacement() override;
+  void SavePlacement() override;
+  void FlushStatus() override;
+  void ShowCaption(const std::string& caption) override;
+  void PumpDuringRun() override;
 
-  MainConfig config_;
-  SettingsStore store_;
-  SessionState session_;
-  TAutoSjisConv AutoSjisConv1;
-  StatusFlushingPrompt prompt_{*this};
   TfrmProperty* frmProperty_ = nullptr;
   TfrmNewMsg* frmNewMsg_ = nullptr;
   TfrmPreView* frmPreView_ = nullptr;
@@ -95,8 +66,6 @@ class TfrmMain : public QWidget, private lw::ProgressListener, private lw::OpenF
   PlacementKeeper* propertyPlacement_ = nullptr;
 
   bool shown_ = false;
-  bool running_ = false;
-  PaintPace pace_;
 };
 
 }  // namespace lw::gui

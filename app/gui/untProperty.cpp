@@ -17,18 +17,14 @@
 #include <algorithm>
 #include <QVBoxLayout>
 #include "widgets/gui_support.h"
-#include "app/window_rules.h"
+#include "app/form_design.h"
 #include "platform/code_page.h"
 
 namespace lw::gui {
 
 namespace {
 
-constexpr int kClientWidth = 369;
-constexpr int kClientHeight = 411;
-constexpr int kMargin = 8;
-constexpr int kButtonBar = 41;
-constexpr int kShortEditWidth = 64;
+using namespace property_design;
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -84,7 +80,7 @@ QGroupBox* FileGroup(QWidget* parent, const char* title, const char* extCaption,
 }  // namespace
 
 TfrmProperty::TfrmProperty(const SettingsStore& store, WindowSeam& seam, QWidget* parent)
-    : QDialog(parent), store_(store), seam_(seam) {
+    : QDialog(parent), PropertyForm(store, seam) {
   setObjectName(QStringLiteral("frmProperty"));
   setWindowTitle(Utf8("Logwright のプロパティ"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -121,16 +117,6 @@ TfrmProperty::TfrmProperty(const SettingsStore& store, WindowSeam& seam, QWidget
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  textControls_ = {{&Settings::MyID, edtMyID},     {&Settings::LogExt, edtLogExt}, {&Settings::LogDir, edtLogDir},
-                   {&Settings::UpExt, edtUpExt},   {&Settings::UpDir, edtUpDir},   {&Settings::ImpExt, edtImpExt},
-                   {&Settings::ImpDir, edtImpDir}, {&Settings::DatulaDir, edtDatulaDir}};
-  flagControls_ = {{&Settings::Newsgroups, chkNewsgroups},     {&Settings::NewsLower, chkNewsLower},
-                   {&Settings::NewsX, chkNewsX},               {&Settings::InReplyTo, chkInReplyTo},
-                   {&Settings::References, chkReferences},     {&Settings::RichSubject, chkRichSubject},
-                   {&Settings::NoDupRe, chkNoDupRe},           {&Settings::Forum, chkForum},
-                   {&Settings::RoomNumber, chkRoomNumber},     {&Settings::RoomName, chkRoomName},
-                   {&Settings::NiftyHeader, chkNiftyHeader},   {&Settings::DispGraph, chkDispGraph},
-                   {&Settings::ConvertNow, chkConvertNow},     {&Settings::QuitWhenDone, chkQuitWhenDone}};
   for (QLineEdit* edit : {edtLogDir, edtUpDir, edtImpDir, edtDatulaDir, cmbDatulaAccount->lineEdit()}) {
     ShowTextFromStart(edit);
   }
@@ -224,7 +210,7 @@ void TfrmProperty::BuildDatulaTab() {
   // The format sits beside the short extension edit, where the row has room.
   cmbImportFormat = new QComboBox(importGroup);
   cmbImportFormat->setObjectName(QStringLiteral("cmbImportFormat"));
-  cmbImportFormat->addItems({QStringLiteral("Datula"), QStringLiteral("mbox"), QStringLiteral("Maildir")});
+  for (const std::string& item : ImportFormatItems()) cmbImportFormat->addItem(QString::fromStdString(item));
   auto* grid = static_cast<QGridLayout*>(importGroup->layout());
   grid->removeWidget(edtImpExt);
   auto* formatRow = new QHBoxLayout;
@@ -323,38 +309,21 @@ void TfrmProperty::BuildProgramTab() {
   layout->addStretch(1);
 }
 
-void TfrmProperty::LoadSettings() {
-  try {
-    store_.LoadSettings(settings_);
-  } catch (...) {
-    ShowSettings();
-    throw;
-  }
-  ShowSettings();
-}
-
-void TfrmProperty::SaveSettings() {
-  ReadControls();
-  store_.SaveSettings(settings_);
-}
-
 void TfrmProperty::ShowSettings() {
-  for (const TextControl& control : textControls_) control.edit->setText(FromStored(settings_.*control.field));
+  for (const auto& [field, edit] : TextSettingControls(*this)) edit->setText(FromStored(settings_.*field));
   SetAccountText(FromStored(settings_.DatulaAccount));
-  // An empty or unknown value is the Datula format.
-  const int format = cmbImportFormat->findText(FromStored(settings_.ImportFormat), Qt::MatchFixedString);
-  cmbImportFormat->setCurrentIndex(format < 0 ? 0 : format);
-  for (const FlagControl& control : flagControls_) control.box->setChecked(settings_.*control.field);
+  cmbImportFormat->setCurrentIndex(static_cast<int>(ImportFormatItem(settings_.ImportFormat)));
+  for (const auto& [field, box] : SwitchSettingControls(*this)) box->setChecked(settings_.*field);
   SetRadio(radRWoutbox, settings_.RWoutbox);
   SetRadio(radRWdraft, settings_.RWdraft);
   SetRadio(radRWno, settings_.RWno);
 }
 
 void TfrmProperty::ReadControls() {
-  for (const TextControl& control : textControls_) settings_.*control.field = ToStored(control.edit->text());
+  for (const auto& [field, edit] : TextSettingControls(*this)) settings_.*field = ToStored(edit->text());
   settings_.DatulaAccount = ToStored(cmbDatulaAccount->currentText());
   settings_.ImportFormat = ToStored(cmbImportFormat->currentText());
-  for (const FlagControl& control : flagControls_) settings_.*control.field = control.box->isChecked();
+  for (const auto& [field, box] : SwitchSettingControls(*this)) settings_.*field = box->isChecked();
   settings_.RWoutbox = radRWoutbox->isChecked();
   settings_.RWdraft = radRWdraft->isChecked();
   settings_.RWno = radRWno->isChecked();
@@ -385,30 +354,20 @@ void TfrmProperty::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TfrmProperty::FormShow() {
-  DatulaAccounts accounts;
-  try {
-    accounts = store_.ReadDatulaAccounts();
-  } catch (const std::exception& error) {
-    // The dialog opens all the same, with the account list as it was.
-    seam_.ShowError(SjisToUtf8(error.what()));
-    return;
-  }
-  const std::optional<AccountChoice> choice = ChooseAccountOnOpen(accounts, ToStored(cmbDatulaAccount->currentText()));
-  if (!choice) return;
-  accountKeys_ = choice->keys;
-  accountCaptions_ = choice->captions;
-  AccountKeys_.clear();
-  for (const std::string& key : accountKeys_) AccountKeys_.append(FromStored(key));
+std::string TfrmProperty::AccountText() const { return ToStored(cmbDatulaAccount->currentText()); }
 
+std::string TfrmProperty::DatulaDirText() const { return ToStored(edtDatulaDir->text()); }
+
+void TfrmProperty::ListAccounts(const std::vector<std::string>& captions, const std::string& text) {
   updating_ = true;
   cmbDatulaAccount->clear();
-  for (const std::string& caption : accountCaptions_) cmbDatulaAccount->addItem(FromStored(caption));
+  for (const std::string& caption : captions) cmbDatulaAccount->addItem(FromStored(caption));
   updating_ = false;
-  SetAccountText(FromStored(choice->text));
-  if (choice->folder) edtDatulaDir->setText(FromStored(*choice->folder));
+  SetAccountText(FromStored(text));
   radRWnoClick();
 }
+
+void TfrmProperty::ShowDatulaDir(const std::string& folder) { edtDatulaDir->setText(FromStored(folder)); }
 
 void TfrmProperty::radRWnoClick() {
   const bool enabled = !radRWno->isChecked();
@@ -417,10 +376,7 @@ void TfrmProperty::radRWnoClick() {
 }
 
 void TfrmProperty::cmbDatulaAccountChange() {
-  if (updating_) return;
-  const std::optional<std::string> folder = FolderOfAccount(
-      accountKeys_, accountCaptions_, ToStored(cmbDatulaAccount->currentText()), ToStored(edtDatulaDir->text()));
-  if (folder) edtDatulaDir->setText(FromStored(*folder));
+  if (!updating_) AccountTextChanged(AccountText());
 }
 
 void TfrmProperty::btnLogBrouseClick() { Browse(edtLogDir); }
@@ -428,7 +384,7 @@ void TfrmProperty::btnUpBrouseClick() { Browse(edtUpDir); }
 void TfrmProperty::btnImpBrouseClick() { Browse(edtImpDir); }
 
 void TfrmProperty::Browse(QLineEdit* edit) {
-  const std::optional<std::string> chosen = ChooseFolderCreatingIt(seam_, ToStored(edit->text()));
+  const std::optional<std::string> chosen = BrowseFolder(ToStored(edit->text()));
   if (chosen) edit->setText(FromStored(*chosen));
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
 #include <vector>
 
+#include "app/property_form.h"
 #include "app/settings_store.h"
 #include "app/window_seam.h"
 #include "run/settings.h"
@@ -22,23 +22,11 @@ class QWidget;
 
 namespace lw::gui {
 
-class TfrmProperty : public QDialog {
+class TfrmProperty : public QDialog, public PropertyForm {
   Q_OBJECT
 
  public:
   TfrmProperty(const SettingsStore& store, WindowSeam& seam, QWidget* parent = nullptr);
-
-  // The current settings, as the run reads them.
-  const Settings& settings() const { return settings_; }
-
-  // Store → record → controls. A value of the wrong type throws StoreError;
-  // the controls then show what was read before it.
-  void LoadSettings();
-  // Controls → record → store. Throws StoreError.
-  void SaveSettings();
-
-  // Datula's account key names, item i of the combo box belonging to key i.
-  const QStringList& AccountKeys() const { return AccountKeys_; }
 
   QTabWidget* PageControl1;
   QWidget* tabNifty;
@@ -91,7 +79,6 @@ class TfrmProperty : public QDialog {
   void BuildProgramTab();
   void FitTabCaptions();
 
-  void FormShow();
   void radRWnoClick();
   void cmbDatulaAccountChange();
   void btnLogBrouseClick();
@@ -100,31 +87,17 @@ class TfrmProperty : public QDialog {
   void Browse(QLineEdit* edit);
 
   // The record shown in the controls, and read back from them.
-  void ShowSettings();
-  void ReadControls();
+  void ShowSettings() override;
+  void ReadControls() override;
+  std::string AccountText() const override;
+  std::string DatulaDirText() const override;
+  void ListAccounts(const std::vector<std::string>& captions, const std::string& text) override;
+  void ShowDatulaDir(const std::string& folder) override;
   void SetRadio(QRadioButton* button, bool on);
   // Sets the combo box's text without it counting as the user's change.
   void SetAccountText(const QString& text);
 
-  const SettingsStore& store_;
-  WindowSeam& seam_;
-  Settings settings_;
-  QStringList AccountKeys_;
-  // The same keys, and the captions of the items, as the core compares them.
-  std::vector<std::string> accountKeys_;
-  std::vector<std::string> accountCaptions_;
   bool updating_ = false;
-
-  struct TextControl {
-    std::string Settings::*field;
-    QLineEdit* edit;
-  };
-  struct FlagControl {
-    bool Settings::*field;
-    QCheckBox* box;
-  };
-  std::vector<TextControl> textControls_;
-  std::vector<FlagControl> flagControls_;
   bool built_ = false;
 };
 

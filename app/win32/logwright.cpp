@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
   lw::win32::SystemDialogs seam;
-  lw::win32::MainConfig config;
+  lw::MainConfig config;
   config.registryPath = lw::DefaultRegistryPath();
   config.iniPath = lw::DefaultIniPath(lw::ProgramPath(argc > 0 ? argv[0] : ""));
   config.arguments = lw::ProgramArguments(argc, argv);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/form_design.h"
 #include "app/win32/untProperty.h"
 #include "platform/code_page.h"
 #include "platform/windows/wide_text.h"
@@ -17,13 +18,7 @@ namespace lw::win32 {
 
 namespace {
 
-constexpr int kInitialWidth = 328;
-constexpr int kInitialHeight = 252;
-constexpr int kMargin = 8;
-constexpr int kButtonBar = 34;
-constexpr int kButtonWidth = 97;
-constexpr int kButtonHeight = 25;
-constexpr int kMinimumListHeight = 48;
+using namespace main_design;
 
 enum ControlId : int { kIdStatus = 100, kIdProperty, kIdStart, kIdClose };
 // Posted to itself: the command line once the window has painted, a
@@ -42,7 +37,7 @@ std::wstring Caption() { return FromStored(kMainCaption); }
 
 }  // namespace
 
-TfrmMain::TfrmMain(const MainConfig& config) : config_(config), store_(config.registryPath) {
+TfrmMain::TfrmMain(const MainConfig& config) : MainForm(config) {
   form_ = CreateForm(nullptr, Procedure, this,
                      WS_OVERLAPPEDWINDOW | DS_CENTER | WS_CLIPCHILDREN, WS_EX_APPWINDOW | WS_EX_CONTROLPARENT);
   // The dialogs come after the main window, in this order, and live as long
@@ -150,39 +145,13 @@ void TfrmMain::Show(int showCommand) {
 void TfrmMain::FormShow() {
   if (shown_) return;
   shown_ = true;
-  session_.InputFileName.clear();
-  session_.OutputFileName.clear();
-  try {
-    frmProperty_->LoadSettings();
-    session_.PostFormat = LoadPostFormat(config_.iniPath);
-    session_.MailDomain = LoadMailDomain(config_.iniPath);
-    RestorePlacement();
-  } catch (const std::exception& error) {
-    // The start-up ends here; the message waits until the window is up.
-    auto* text = new std::string(SjisToUtf8(error.what()));
-    PostMessageW(form_, kStartupErrorMessage, 0, reinterpret_cast<LPARAM>(text));
+  if (std::optional<std::string> failure = StartUp()) {
+    // The message waits until the window is up.
+    PostMessageW(form_, kStartupErrorMessage, 0, reinterpret_cast<LPARAM>(new std::string(std::move(*failure))));
     return;
   }
   // The window paints before a command-line run starts.
   PostMessageW(form_, kCommandLineMessage, 0, 0);
-}
-
-void TfrmMain::CommandLine() {
-  switch (TakeCommandLine(config_.arguments, frmProperty_->settings(), session_)) {
-    case InputAction::Close:
-      btnCloseClick();
-      return;
-    case InputAction::ConvertNow:
-      ConvertNowRun();
-      return;
-    case InputAction::None:
-    case InputAction::Wait:
-      return;
-  }
-}
-
-void TfrmMain::ConvertNowRun() {
-  if (ClosesAfterConvertNow(btnStartClick(), frmProperty_->settings())) btnCloseClick();
 }
 
 namespace {
@@ -232,28 +201,12 @@ bool TfrmMain::btnStartClick() {
   return completed;
 }
 
-void TfrmMain::btnPropertyClick() {
-  const bool accepted = frmProperty_->ShowModal();
-  try {
-    if (accepted) {
-      frmProperty_->SaveSettings();
-    } else {
-      frmProperty_->LoadSettings();
-    }
-  } catch (const std::exception& error) {
-    ShowError(error);
-  }
-}
+void TfrmMain::btnPropertyClick() { frmProperty_->StoreOrReload(frmProperty_->ShowModal()); }
 
 void TfrmMain::btnCloseClick() { PostMessageW(form_, WM_CLOSE, 0, 0); }
 
 void TfrmMain::FormClose() {
-  if (running_ || closed_) return;  // the run has the window until its converter returns
-  try {
-    SavePlacement();
-  } catch (const std::exception& error) {
-    ShowError(error);  // closing is allowed all the same
-  }
+  if (closed_ || !MayClose()) return;
   DragAcceptFiles(form_, FALSE);
   ShowWindow(form_, SW_HIDE);
   closed_ = true;
@@ -264,7 +217,9 @@ void TfrmMain::RunUntilClosed() {
   while (!closed_ && GetMessageW(&message, nullptr, 0, 0) > 0) DispatchOne(message);
 }
 
-void TfrmMain::ShowError(const std::exception& error) { config_.seam->ShowError(SjisToUtf8(error.what())); }
+PropertyForm& TfrmMain::properties() { return *frmProperty_; }
+
+NewMessagePrompt& TfrmMain::newMessageDialog() { return *frmNewMsg_; }
 
 void TfrmMain::RestorePlacement() {
   auto placementOf = [](HWND window) {
@@ -330,23 +285,9 @@ void TfrmMain::PumpDuringRun() {
   }
 }
 
-void TfrmMain::Progress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
-  const PaintPace::Clock::time_point began = PaintPace::Clock::now();
-  if (!pace_.Due(began, bytesDone, bytesTotal)) return;
-  memStatus.Flush();
-  if (bytesTotal > 0) SetWindowTextW(form_, FromStored(RunCaption(bytesDone, bytesTotal)).c_str());
-  PumpDuringRun();
-  pace_.Painted(began, PaintPace::Clock::now());
-}
+void TfrmMain::FlushStatus() { memStatus.Flush(); }
 
-std::optional<std::string> TfrmMain::ChooseInputFile(const std::string& initialFolder) {
-  return config_.seam->ChooseExistingFile(initialFolder, OpenDialogFilters());
-}
-
-std::optional<NewMessageAnswer> TfrmMain::StatusFlushingPrompt::Ask(std::string_view subject, std::string_view body) {
-  form_.memStatus.Flush();
-  return form_.frmNewMsg_->Ask(subject, body);
-}
+void TfrmMain::ShowCaption(const std::string& caption) { SetWindowTextW(form_, FromStored(caption).c_str()); }
 
 INT_PTR TfrmMain::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -3,8 +3,7 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
-#include "app/window_rules.h"
-#include "encoding/ascii_text.h"
+#include "app/form_design.h"
 #include "platform/code_page.h"
 #include "widgets/win32/form_support.h"
 #include "widgets/win32/resource_ids.h"
@@ -13,12 +12,9 @@ namespace lw::win32 {
 
 namespace {
 
-constexpr int kClientWidth = 369;
-constexpr int kClientHeight = 411;
-constexpr int kMargin = 8;
-constexpr int kButtonBar = 41;
+using namespace property_design;
+
 constexpr int kGroupWidth = 329;
-constexpr int kShortEditWidth = 64;
 constexpr int kEditHeight = 21;
 constexpr int kBrowseWidth = 80;
 
@@ -28,8 +24,6 @@ enum ControlId : int {
   kIdImpExt, kIdImportFormat, kIdImpDir, kIdImpBrowse, kIdRWoutbox, kIdRWdraft, kIdRWno, kIdAccount,
   kIdDatulaDir, kIdFirstCheck,
 };
-
-const std::array<const char*, 3> kImportFormats{"Datula", "mbox", "Maildir"};
 
 HWND Label(HWND page, const wchar_t* text, int left, int top, int width = 300) {
   return CreateControl(page, L"STATIC", text, SS_LEFT, -1, left, top, width, 14);
@@ -68,7 +62,7 @@ void SetChecked(HWND box, bool on) { SendMessageW(box, BM_SETCHECK, on ? BST_CHE
 
 }  // namespace
 
-TfrmProperty::TfrmProperty(HWND owner, const SettingsStore& store, WindowSeam& seam) : store_(store), seam_(seam) {
+TfrmProperty::TfrmProperty(HWND owner, const SettingsStore& store, WindowSeam& seam) : PropertyForm(store, seam) {
   form_ = CreateForm(owner, Procedure, this, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_CONTROLPARENT);
 }
 
@@ -118,18 +112,6 @@ void TfrmProperty::Build() {
                  SWP_NOACTIVATE);
   }
 
-  textControls_ = {{&Settings::MyID, edtMyID},     {&Settings::LogExt, edtLogExt}, {&Settings::LogDir, edtLogDir},
-                   {&Settings::UpExt, edtUpExt},   {&Settings::UpDir, edtUpDir},   {&Settings::ImpExt, edtImpExt},
-                   {&Settings::ImpDir, edtImpDir}, {&Settings::DatulaDir, edtDatulaDir}};
-  flagControls_ = {{&Settings::Newsgroups, chkNewsgroups},     {&Settings::NewsLower, chkNewsLower},
-                   {&Settings::NewsX, chkNewsX},               {&Settings::InReplyTo, chkInReplyTo},
-                   {&Settings::References, chkReferences},     {&Settings::RichSubject, chkRichSubject},
-                   {&Settings::NoDupRe, chkNoDupRe},           {&Settings::Forum, chkForum},
-                   {&Settings::RoomNumber, chkRoomNumber},     {&Settings::RoomName, chkRoomName},
-                   {&Settings::NiftyHeader, chkNiftyHeader},   {&Settings::DispGraph, chkDispGraph},
-                   {&Settings::ConvertNow, chkConvertNow},     {&Settings::QuitWhenDone, chkQuitWhenDone},
-                   {&Settings::RWoutbox, radRWoutbox},         {&Settings::RWdraft, radRWdraft},
-                   {&Settings::RWno, radRWno}};
   ShowPage(0);
   ShowSettings();
 }
@@ -174,7 +156,7 @@ void TfrmProperty::BuildDatulaTab() {
   HWND formatLabel = Label(tabDatula, L"形式(&M):", 104, 46, 56);
   cmbImportFormat = CreateControl(tabDatula, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL,
                                   kIdImportFormat, 160, 42, 100, 120);
-  for (const char* format : kImportFormats) {
+  for (const std::string& format : ImportFormatItems()) {
     SendMessageW(cmbImportFormat, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromStored(format).c_str()));
   }
   // The label's access key leads to the combo box: it comes right before it.
@@ -238,41 +220,30 @@ void TfrmProperty::ShowPage(int index) {
   }
 }
 
-void TfrmProperty::LoadSettings() {
-  try {
-    store_.LoadSettings(settings_);
-  } catch (...) {
-    ShowSettings();
-    throw;
-  }
-  ShowSettings();
-}
-
-void TfrmProperty::SaveSettings() {
-  ReadControls();
-  store_.SaveSettings(settings_);
-}
-
 void TfrmProperty::ShowSettings() {
-  for (const TextControl& control : textControls_) SetStoredText(control.edit, settings_.*control.field);
+  for (const auto& [field, edit] : TextSettingControls(*this)) SetStoredText(edit, settings_.*field);
   SetAccountText(settings_.DatulaAccount);
-  // An empty or unknown value is the Datula format.
-  int format = 0;
-  for (std::size_t i = 0; i < kImportFormats.size(); ++i) {
-    if (EqualsIgnoreAsciiCase(kImportFormats[i], settings_.ImportFormat)) format = static_cast<int>(i);
-  }
-  SendMessageW(cmbImportFormat, CB_SETCURSEL, static_cast<WPARAM>(format), 0);
+  SendMessageW(cmbImportFormat, CB_SETCURSEL, ImportFormatItem(settings_.ImportFormat), 0);
+  for (const auto& [field, box] : SwitchSettingControls(*this)) SetChecked(box, settings_.*field);
   // A store with all three mailbox switches off shows none selected.
-  for (const FlagControl& control : flagControls_) SetChecked(control.box, settings_.*control.field);
+  SetChecked(radRWoutbox, settings_.RWoutbox);
+  SetChecked(radRWdraft, settings_.RWdraft);
+  SetChecked(radRWno, settings_.RWno);
   radRWnoClick();
 }
 
 void TfrmProperty::ReadControls() {
-  for (const TextControl& control : textControls_) settings_.*control.field = ToStored(WindowText(control.edit));
+  for (const auto& [field, edit] : TextSettingControls(*this)) settings_.*field = ToStored(WindowText(edit));
   settings_.DatulaAccount = ToStored(WindowText(cmbDatulaAccount));
   const LRESULT format = SendMessageW(cmbImportFormat, CB_GETCURSEL, 0, 0);
-  settings_.ImportFormat = kImportFormats[format >= 0 && format < 3 ? static_cast<std::size_t>(format) : 0];
-  for (const FlagControl& control : flagControls_) settings_.*control.field = Checked(control.box);
+  const std::vector<std::string>& formats = ImportFormatItems();
+  settings_.ImportFormat = formats[format >= 0 && static_cast<std::size_t>(format) < formats.size()
+                                       ? static_cast<std::size_t>(format)
+                                       : 0];
+  for (const auto& [field, box] : SwitchSettingControls(*this)) settings_.*field = Checked(box);
+  settings_.RWoutbox = Checked(radRWoutbox);
+  settings_.RWdraft = Checked(radRWdraft);
+  settings_.RWno = Checked(radRWno);
 }
 
 void TfrmProperty::SetAccountText(const std::string& text) {
@@ -305,29 +276,22 @@ bool TfrmProperty::ShowModal() {
   return accepted_;
 }
 
-void TfrmProperty::FormShow() {
-  DatulaAccounts accounts;
-  try {
-    accounts = store_.ReadDatulaAccounts();
-  } catch (const std::exception& error) {
-    // The dialog opens all the same, with the account list as it was.
-    seam_.ShowError(SjisToUtf8(error.what()));
-    return;
-  }
-  const std::optional<AccountChoice> choice = ChooseAccountOnOpen(accounts, ToStored(WindowText(cmbDatulaAccount)));
-  if (!choice) return;
-  accountKeys_ = choice->keys;
-  accountCaptions_ = choice->captions;
+std::string TfrmProperty::AccountText() const { return ToStored(WindowText(cmbDatulaAccount)); }
+
+std::string TfrmProperty::DatulaDirText() const { return ToStored(WindowText(edtDatulaDir)); }
+
+void TfrmProperty::ListAccounts(const std::vector<std::string>& captions, const std::string& text) {
   updating_ = true;
   SendMessageW(cmbDatulaAccount, CB_RESETCONTENT, 0, 0);
-  for (const std::string& caption : accountCaptions_) {
+  for (const std::string& caption : captions) {
     SendMessageW(cmbDatulaAccount, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromStored(caption).c_str()));
   }
   updating_ = false;
-  SetAccountText(choice->text);
-  if (choice->folder) SetStoredText(edtDatulaDir, *choice->folder);
+  SetAccountText(text);
   radRWnoClick();
 }
+
+void TfrmProperty::ShowDatulaDir(const std::string& folder) { SetStoredText(edtDatulaDir, folder); }
 
 void TfrmProperty::radRWnoClick() {
   const BOOL enabled = Checked(radRWno) ? FALSE : TRUE;
@@ -344,13 +308,11 @@ void TfrmProperty::cmbDatulaAccountChange() {
     text.assign(static_cast<std::size_t>(SendMessageW(cmbDatulaAccount, CB_GETLBTEXTLEN, selected, 0)), L'\0');
     SendMessageW(cmbDatulaAccount, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(text.data()));
   }
-  const std::optional<std::string> folder =
-      FolderOfAccount(accountKeys_, accountCaptions_, ToStored(text), ToStored(WindowText(edtDatulaDir)));
-  if (folder) SetStoredText(edtDatulaDir, *folder);
+  AccountTextChanged(ToStored(text));
 }
 
 void TfrmProperty::Browse(HWND edit) {
-  const std::optional<std::string> chosen = ChooseFolderCreatingIt(seam_, ToStored(WindowText(edit)));
+  const std::optional<std::string> chosen = BrowseFolder(ToStored(WindowText(edit)));
   if (chosen) SetStoredText(edit, *chosen);
 }
 

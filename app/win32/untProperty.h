@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/property_form.h"
 #include "app/settings_store.h"
 #include "app/window_seam.h"
 #include "run/settings.h"
 
 namespace lw::win32 {
 
-class TfrmProperty {
+class TfrmProperty : public PropertyForm {
  public:
   // Created hidden, once, owned by `owner`.
   TfrmProperty(HWND owner, const SettingsStore& store, WindowSeam& seam);
@@ -24,18 +25,10 @@ class TfrmProperty {
   TfrmProperty& operator=(const TfrmProperty&) = delete;
 
   HWND Handle() const { return form_; }
-  const Settings& settings() const { return settings_; }
-
-  // Store → record → controls. A value of the wrong type throws StoreError;
-  // the controls then show what was read before it.
-  void LoadSettings();
-  // Controls → record → store. Throws StoreError.
-  void SaveSettings();
 
   // Shows the dialog modally; true when it closed with OK.
   bool ShowModal();
 
-  const std::vector<std::string>& AccountKeys() const { return accountKeys_; }
   // Selects a page as a click on its tab does.
   void ShowPage(int index);
   int CurrentPage() const { return page_; }
@@ -90,32 +83,19 @@ class TfrmProperty {
   void BuildProgramTab();
   bool Command(int id, int code);
 
-  void FormShow();
   void radRWnoClick();
   void cmbDatulaAccountChange();
   void Browse(HWND edit);
 
-  void ShowSettings();
-  void ReadControls();
+  void ShowSettings() override;
+  void ReadControls() override;
+  std::string AccountText() const override;
+  std::string DatulaDirText() const override;
+  void ListAccounts(const std::vector<std::string>& captions, const std::string& text) override;
+  void ShowDatulaDir(const std::string& folder) override;
   void SetAccountText(const std::string& text);
 
-  const SettingsStore& store_;
-  WindowSeam& seam_;
-  Settings settings_;
-  std::vector<std::string> accountKeys_;
-  std::vector<std::string> accountCaptions_;
   bool updating_ = false;
-
-  struct TextControl {
-    std::string Settings::*field;
-    HWND edit;
-  };
-  struct FlagControl {
-    bool Settings::*field;
-    HWND box;
-  };
-  std::vector<TextControl> textControls_;
-  std::vector<FlagControl> flagControls_;
 
   HWND form_ = nullptr;
   HWND hints_ = nullptr;

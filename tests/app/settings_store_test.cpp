@@ -393,7 +393,7 @@ TEST(SettingsStore, SavedPlacementRestoresBoth) {
   EXPECT_EQ(property.Width, 369);
   EXPECT_EQ(property.Top, 7);
   EXPECT_EQ(property.Left, -8);
-  RegistryFile file = RegistryFile::Load(store.path());
+  RegistryFile file = RegistryFile::Load(store.registryFile());
   EXPECT_EQ(file.GetValue(kProgram + "\\MainForm", "Top")->data, "-200");
   EXPECT_EQ(file.GetValue(kProgram + "\\MainForm", "Top")->type, kRegSz);
 }
@@ -407,7 +407,7 @@ TEST(SettingsStore, DatulaAccountsInFileOrderWithCaptions) {
   DatulaAccounts none = fresh.ReadDatulaAccounts();
   EXPECT_EQ(none.rootPath, "");
   EXPECT_TRUE(none.keys.empty());
-  EXPECT_TRUE(RegistryFile::Load(fresh.path()).HasKey(props));
+  EXPECT_TRUE(RegistryFile::Load(fresh.registryFile()).HasKey(props));
 
   const std::string path = dir.Write(
       "r.reg", "REGEDIT4\n\n[" + props + "]\n\"rootPath\"=\"/home/u/Datula\"\n\n[" + props +

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "app/main_form.h"
+#include "app/property_form.h"
+#include "app/settings_store.h"
 #include "app/window_rules.h"
 #include "encoding/sjis_literals.h"
 #include "encoding/sjisconv.h"
 #include "platform/code_page.h"
 #include "platform/os_files.h"
 #include "platform/path_syntax.h"
+#include "run/errors.h"
 #include "run/new_message_prompt.h"
 #include "tests/support/temp_dir.h"
 
@@ -199,6 +203,197 @@ TEST(WindowRules, PickingAnAccountByCaptionDoesWhatTheDialogDoes) {
   EXPECT_FALSE(PickAccount(accounts, "Play", untouched));
   EXPECT_FALSE(PickAccount(DatulaAccounts{}, "Work", untouched));
   EXPECT_EQ(untouched.DatulaDir, "kept");
+}
+
+TEST(WindowRules, ImportFormatItemShowsTheNamedFormatOrDatula) {
+  const std::vector<std::string> items{"Datula", "mbox", "Maildir"};
+  EXPECT_EQ(ImportFormatItems(), items);
+  const struct {
+    const char* setting;
+    std::size_t item;
+  } cases[] = {{"", 0}, {"Datula", 0}, {"MBOX", 1}, {"maildir", 2}, {"Mbox0", 0}, {"mbox ", 0}};
+  for (const auto& c : cases) EXPECT_EQ(ImportFormatItem(c.setting), c.item) << c.setting;
+}
+
+std::string SettingsStoreText(const std::string& settingsLines) {
+  return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrel\\logwright\\Settings]\n" + settingsLines + "\n";
+}
+
+// A properties dialog whose controls are plain values.
+class FakePropertyForm : public PropertyForm {
+ public:
+  using PropertyForm::PropertyForm;
+
+  Settings controls;
+  std::string account, folder;
+  std::vector<std::string> listed;
+
+ private:
+  void ShowSettings() override { controls = settings_; }
+  void ReadControls() override { settings_ = controls; }
+  std::string AccountText() const override { return account; }
+  std::string DatulaDirText() const override { return folder; }
+  void ListAccounts(const std::vector<std::string>& captions, const std::string& text) override {
+    listed = captions;
+    account = text;
+  }
+  void ShowDatulaDir(const std::string& shown) override { folder = shown; }
+};
+
+TEST(WindowRules, PropertiesDialogStoresOnOkAndReloadsOtherwise) {
+  struct Case {
+    const char* what;
+    std::string stored;
+    bool accepted;
+    std::string storedAfter;    // MyID in the store once the dialog closed
+    std::string controlsAfter;  // MyID in the controls
+    std::size_t errors;
+  };
+  const std::vector<Case> cases = {
+      {"OK stores the controls", "\"MyID\"=\"ABC\"", true, "XYZ", "XYZ", 0},
+      {"Cancel shows the store again", "\"MyID\"=\"ABC\"", false, "ABC", "ABC", 0},
+      // The controls show what was read before the failure, which is shown.
+      {"A value of another type on reloading", "\"MyID\"=\"ABC\"\n\"LogExt\"=dword:00000001", false, "ABC", "ABC",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const SettingsStore store(dir.Write("r.reg", SettingsStoreText(c.stored)));
+    ScriptedSeam seam;
+    FakePropertyForm dialog(store, seam);
+    try {
+      dialog.LoadSettings();
+    } catch (const StoreError&) {
+    }
+    dialog.controls.MyID = "XYZ";
+    dialog.StoreOrReload(c.accepted);
+    Settings stored;
+    try {
+      store.LoadSettings(stored);
+    } catch (const StoreError&) {
+    }
+    EXPECT_EQ(stored.MyID, c.storedAfter);
+    EXPECT_EQ(dialog.controls.MyID, c.controlsAfter);
+    EXPECT_EQ(seam.errors.size(), c.errors);
+  }
+}
+
+// A main window whose screen is counters.
+class FakeMainForm : public MainForm {
+ public:
+  explicit FakeMainForm(const MainConfig& config) : MainForm(config) {}
+  using MainForm::CommandLine;
+  using MainForm::MayClose;
+  using MainForm::running_;
+  using MainForm::session_;
+  using MainForm::StartUp;
+
+  bool btnStartClick() override {
+    ++starts;
+    return runCompletes;
+  }
+  void btnCloseClick() override { ++closes; }
+
+  FakePropertyForm dialog{store_, *config_.seam};
+  bool runCompletes = true;
+  bool placementFails = false;
+  int starts = 0, closes = 0, restores = 0, saves = 0;
+
+ private:
+  PropertyForm& properties() override { return dialog; }
+  NewMessagePrompt& newMessageDialog() override { return prompt; }
+  void RestorePlacement() override {
+    if (placementFails) throw StoreError("placement");
+    ++restores;
+  }
+  void SavePlacement() override {
+    if (placementFails) throw StoreError("placement");
+    ++saves;
+  }
+  void FlushStatus() override {}
+  void ShowCaption(const std::string&) override {}
+  void PumpDuringRun() override {}
+
+  class : public NewMessagePrompt {
+    std::optional<NewMessageAnswer> Ask(std::string_view, std::string_view) override { return std::nullopt; }
+  } prompt;
+};
+
+TEST(WindowRules, StartUpStopsAtTheFirstFailure) {
+  struct Case {
+    const char* what;
+    std::string stored;
+    bool placementFails;
+    std::optional<std::string> failure;
+    std::string postFormat;  // read from the ini file only when the settings loaded
+    int restores;
+  };
+  const std::vector<Case> cases = {
+      {"all goes well", "", false, std::nullopt, "P", 1},
+      {"the settings fail", "\"LogExt\"=dword:00000001", false, SjisToUtf8(FormatMessage(sjis::kErrBadValueType, "LogExt")),
+       "unread", 0},
+      {"the placement fails", "", true, "placement", "P", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ScriptedSeam seam;
+    FakeMainForm form({dir.Write("r.reg", SettingsStoreText(c.stored)),
+                       dir.Write("l.ini", "[Options]\r\nPostFormat=P\r\n"), {}, &seam});
+    form.session_.InputFileName = "old.log";
+    form.session_.PostFormat = "unread";
+    form.placementFails = c.placementFails;
+    EXPECT_EQ(form.StartUp(), c.failure);
+    EXPECT_EQ(form.sessionState().InputFileName, "");
+    EXPECT_EQ(form.sessionState().PostFormat, c.postFormat);
+    EXPECT_EQ(form.restores, c.restores);
+  }
+}
+
+TEST(WindowRules, CommandLineClosesOrRunsAsTheRulesSay) {
+  TempDir dir;
+  const std::string input = dir.Write("a.log", "");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string switches;
+    bool runCompletes;
+    int starts, closes;
+  };
+  const std::vector<Case> cases = {
+      {"no argument", {}, "\"ConvertNow\"=\"1\"", true, 0, 0},
+      {"two arguments close", {input, input}, "\"ConvertNow\"=\"1\"", true, 0, 1},
+      {"one file waits", {input}, "\"ConvertNow\"=\"0\"", true, 0, 0},
+      {"one file runs at once", {input}, "\"ConvertNow\"=\"1\"", true, 1, 0},
+      {"and closes after it", {input}, "\"ConvertNow\"=\"1\"\n\"QuitWhenDone\"=\"1\"", true, 1, 1},
+      {"unless it failed", {input}, "\"ConvertNow\"=\"1\"\n\"QuitWhenDone\"=\"1\"", false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedSeam seam;
+    FakeMainForm form({dir.Write("r.reg", SettingsStoreText(c.switches)), dir.Path("none.ini"), c.arguments, &seam});
+    ASSERT_EQ(form.StartUp(), std::nullopt);
+    form.runCompletes = c.runCompletes;
+    form.CommandLine();
+    EXPECT_EQ(form.starts, c.starts);
+    EXPECT_EQ(form.closes, c.closes);
+  }
+}
+
+TEST(WindowRules, ClosingWaitsForTheRunAndSurvivesAFailedSave) {
+  TempDir dir;
+  ScriptedSeam seam;
+  FakeMainForm form({dir.Path("r.reg"), dir.Path("none.ini"), {}, &seam});
+  form.running_ = true;
+  EXPECT_FALSE(form.MayClose());
+  EXPECT_EQ(form.saves, 0);
+  form.running_ = false;
+  EXPECT_TRUE(form.MayClose());
+  EXPECT_EQ(form.saves, 1);
+  form.placementFails = true;
+  EXPECT_TRUE(form.MayClose());
+  EXPECT_EQ(seam.errors, std::vector<std::string>{"placement"});
 }
 
 TEST(WindowRules, FolderChoiceAsksBeforeCreating) {

@@ -4,9 +4,6 @@
 
 #include <string>
 
-#include "encoding/sjis_literals.h"
-#include "run/errors.h"
-
 #include "tests/support/hex.h"
 
 namespace lw {
@@ -75,8 +72,8 @@ TEST(DecodeMimeHeader, QErrorInAWordEndsTheDecoding) {
   try {
     DecodeMimeHeader("Re: =?x?Q?ab=G1?=");
     FAIL() << "no error";
-  } catch (const NotNumberOrDateError& e) {
-    EXPECT_EQ(FormatMessage(sjis::kErrNotInteger, "$G1"), e.what());
+  } catch (const BadQEscape& e) {
+    EXPECT_EQ(e.asNumber(), "$G1");
   }
 }
 
@@ -147,17 +144,16 @@ INSTANTIATE_TEST_SUITE_P(Q, QCases,
 
 class QFailures : public ::testing::TestWithParam<Case> {};
 
-TEST_P(QFailures, FailWithTheNotIntegerMessage) {
+TEST_P(QFailures, ReportTheEscapeAsTheNumberItFailedToBe) {
   try {
     std::string out = DecodeQ(GetParam().input);
     FAIL() << "decoded to " << Hex(out);
-  } catch (const NotNumberOrDateError& e) {
-    EXPECT_EQ(FormatMessage(sjis::kErrNotInteger, GetParam().expected), e.what());
+  } catch (const BadQEscape& e) {
+    EXPECT_EQ(e.asNumber(), GetParam().expected);
   }
 }
 
-// The message quotes "$" and the two characters after the "=", or as many as
-// the text still has.
+// "$" and the two characters after the "=", or as many as the text still has.
 INSTANTIATE_TEST_SUITE_P(Q, QFailures,
                          ::testing::Values(Case{"NotHex", "a=G1b", "$G1"}, Case{"SecondNotHex", "=1Gb", "$1G"},
                                            Case{"SpaceAfterEquals", "= 1", "$ 1"},

@@ -64,7 +64,7 @@ class PropertyDialogTest : public QObject {
     Open();
     QCOMPARE(dialog_->cmbDatulaAccount->currentText(), account);
     QCOMPARE(dialog_->edtDatulaDir->text(), dir);
-    QCOMPARE(dialog_->AccountKeys(), (QStringList{"main", "work"}));
+    QVERIFY(dialog_->AccountKeys() == (std::vector<std::string>{"main", "work"}));
     QCOMPARE(dialog_->cmbDatulaAccount->count(), 2);
     QCOMPARE(dialog_->cmbDatulaAccount->itemText(1), QStringLiteral("Office"));
   }

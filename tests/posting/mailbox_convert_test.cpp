@@ -325,7 +325,12 @@ class MailboxBadSubjectTest : public MailboxFailureTest {
 // retry posts each message once.
 TEST_F(MailboxBadSubjectTest, MalformedQEscapeEndsTheRunWithNothingMarkedOrPosted) {
   dir.Write("sent.txt", "an earlier upload\r\n");
-  EXPECT_THROW(ConvertMailbox(r.context), NotNumberOrDateError);
+  try {
+    ConvertMailbox(r.context);
+    ADD_FAILURE() << "the run went through";
+  } catch (const NotNumberOrDateError& e) {
+    EXPECT_EQ(e.what(), FormatMessage(sjis::kErrNotInteger, "$G1"));
+  }
   EXPECT_EQ(dir.Read("sent.txt"), "an earlier upload\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("sent.txt-journal")));
   ExpectNothingMarked();
