@@ -82,8 +82,8 @@ void GatewayFieldWriter::Add(std::string_view name, std::string_view value) {
   if ((onceOnlySeen_ & once) != 0) return;
   onceOnlySeen_ |= once;
   if (EqualsIgnoreAsciiCase(name, "Message-Id")) {
-    header_.append("Message-Id: ").append(RepairMessageId(value, mailDomain_)).append("\n");
-    given_.messageId = true;
+    given_.messageId = RepairMessageId(value, mailDomain_);
+    header_.append("Message-Id: ").append(given_.messageId).append("\n");
     return;
   }
   if (EqualsIgnoreAsciiCase(name, "In-Reply-To") || EqualsIgnoreAsciiCase(name, "References")) {

@@ -16,7 +16,7 @@ namespace lw {
 struct GatewayFieldsGiven {
   bool date = false;
   bool from = false;
-  bool messageId = false;
+  std::string messageId;  // as written; empty when the header gave none
 };
 
 // Appends the fields of the copied header `lines` (Shift_JIS, up to the

@@ -135,10 +135,12 @@ void StandardImportWriter::Recipient(std::string_view myId) {
 }
 
 void StandardImportWriter::MessageId(std::string_view name, std::string_view group, int number) {
-  header_.append(name).append(": ");
+  const std::size_t start = header_.append(name).append(": ").size();
   AppendValidMessageId(group, number, mailDomain_, header_);
+  // The identifier the store is asked about: the message's own, not the
+  // one it replies to.
+  if (EqualsIgnoreAsciiCase(name, "Message-Id")) seen_.messageId = header_.substr(start);
   header_.append("\n");
-  if (EqualsIgnoreAsciiCase(name, "Message-Id")) seen_.messageId = true;
 }
 
 void StandardImportWriter::BodyType() { header_.append(kBodyType); }
@@ -148,7 +150,7 @@ void StandardImportWriter::GatewayHeader(const std::vector<std::string>& lines) 
   seen_.gatewayHeader = true;
   seen_.date = seen_.date || given.date;
   seen_.from = seen_.from || given.from;
-  seen_.messageId = seen_.messageId || given.messageId;
+  if (seen_.messageId.empty()) seen_.messageId = given.messageId;
 }
 
 void StandardImportWriter::EndHeader(HeaderEnd end) {
@@ -161,7 +163,7 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
   // The gateway's copied header ended with its own empty line; an empty
   // line after it is then the body's first line, as the Datula file has it.
   if (seen_.gatewayHeader && end == HeaderEnd::EmptyLine) headerEnd_.append("\n");
-  if (!seen_.messageId) {
+  if (seen_.messageId.empty()) {
     // Made from the whole message once it has ended.
     idPending_ = true;
     return;
@@ -170,8 +172,7 @@ void StandardImportWriter::EndHeader(HeaderEnd end) {
 }
 
 void StandardImportWriter::StartWriting() {
-  const std::optional<std::string> id = MessageIdOfHeader(header_);
-  if (id && !knownIds_.insert(*id).second) {
+  if (!knownIds_.insert(seen_.messageId).second) {
     skipping_ = true;
     ++skipped_;
     return;
@@ -225,8 +226,12 @@ void StandardImportWriter::EndMessage() {
   inMessage_ = false;
   if (idPending_) {
     idPending_ = false;
-    header_.append("Message-Id: ").append(ContentMessageId(header_ + headerEnd_ + pendingBody_, mailDomain_));
-    header_.append("\n");
+    // The hash takes the header with the field's name already in it: the
+    // messages in stores today carry identifiers made that way, and a run
+    // again must give each the identifier it has.
+    header_.append("Message-Id: ");
+    seen_.messageId = ContentMessageId(header_ + headerEnd_ + pendingBody_, mailDomain_);
+    header_.append(seen_.messageId).append("\n");
     StartWriting();
     WriteBody(pendingBody_);
     pendingBody_.clear();

@@ -50,7 +50,7 @@ class StandardImportWriter final : public ImportWriter {
   struct Seen {
     bool date = false;
     bool from = false;
-    bool messageId = false;
+    std::string messageId;  // the Message-Id as written; empty until then
     bool gatewayHeader = false;
   };
 
@@ -61,7 +61,7 @@ class StandardImportWriter final : public ImportWriter {
   template <typename Step>
   void Guarded(Step step);
   // Opens the message in the store and writes its header, unless the store
-  // holds its identifier already.
+  // holds its identifier (seen_.messageId) already.
   void StartWriting();
   void WriteBody(std::string_view utf8Lines);
 

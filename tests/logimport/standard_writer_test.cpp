@@ -160,5 +160,24 @@ TEST(StandardWriter, MaildirOneFilePerMessageUnderAUniqueName) {
   EXPECT_EQ(both.find(">From"), std::string::npos);
 }
 
+// A mail without an identifier of its own gets one made from its content.
+// Stores hold such identifiers already, and the next import of the same log
+// must skip those messages: the identifier of a given message never changes.
+TEST(StandardWriter, ContentIdentifierOfAMessageStaysTheSame) {
+  TempDir dir;
+  MemoryStatusList status;
+  {
+    StandardImportWriter out(OpenMboxStore(dir.Path("out.mbox"), status), "test.example", status);
+    out.BeginMessage("GHB01234", MailDateTime{1998, 5, 2, 21, 34, 0});
+    out.Field("Subject", "meeting");
+    out.EndHeader(HeaderEnd::BodyFollows);
+    out.BodyLine("See you on Saturday.");
+    out.Close();
+  }
+  const std::vector<std::string> lines = Lines(dir.Read("out.mbox"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Message-Id: <130842a9381aca06f5c130ba52b8b349.logwright@test.example>"), lines.end())
+      << dir.Read("out.mbox");
+}
+
 }  // namespace
 }  // namespace lw
