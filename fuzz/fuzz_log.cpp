@@ -30,7 +30,9 @@ using lw::fuzz::DatulaKind;
 // written; `next` is the first log line after the message.
 struct LoggedMessage {
   std::vector<std::string_view> copied;
-  std::vector<std::optional<std::string_view>> body;  // nothing: the room header line, not followed here
+  // Nothing stands for the room's header line that NiftyHeader repeats, which
+  // the walk does not follow: any line passes there.
+  std::vector<std::optional<std::string_view>> body;
   std::size_t next = 0;
 };
 
@@ -97,8 +99,8 @@ class LogWalk {
     return message;
   }
 
-  // The written message with `header` is what the log gives from line `h`;
-  // gives the written line after it.
+  // The written message with `header` is the `logged` one: gives the
+  // written line after it.
   std::optional<std::size_t> Written(const DatulaHeader& header, const LoggedMessage& logged) const {
     if (header.copiedEnd - header.copiedStart != logged.copied.size()) return std::nullopt;
     for (std::size_t i = 0; i < logged.copied.size(); ++i)
