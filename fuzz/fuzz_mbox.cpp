@@ -50,8 +50,19 @@ bool FoldedWherePossible(const std::string& line) {
     const std::size_t colon = line.find(": ");
     if (colon != std::string::npos) from = colon + 3;
   }
-  const std::size_t blank = line.find(' ', from);
-  return blank == std::string::npos || blank > 78;
+  // A blank inside a quoted string (the local part of an address) is no
+  // place to fold: the string is one word.
+  bool quoted = false;
+  for (std::size_t i = from; i < line.size() && i <= 78; ++i) {
+    if (quoted && line[i] == '\\') {
+      ++i;
+    } else if (line[i] == '"') {
+      quoted = !quoted;
+    } else if (line[i] == ' ' && !quoted) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace

@@ -36,6 +36,21 @@ void AppendTwoDigits(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
+// Four digits, as both date forms write the year.
+void AppendYear(std::string& out, int year) {
+  AppendTwoDigits(out, year / 100);
+  AppendTwoDigits(out, year % 100);
+}
+
+// "hh:mm:ss".
+void AppendClock(std::string& out, const MailDateTime& when) {
+  AppendTwoDigits(out, when.hour);
+  out.push_back(':');
+  AppendTwoDigits(out, when.minute);
+  out.push_back(':');
+  AppendTwoDigits(out, when.second);
+}
+
 // The century of a date whose first two bytes are its year: "19" above 70,
 // "20" otherwise; throws when the two bytes are not a number.
 std::string_view CenturyOf(std::string_view date) {
@@ -126,14 +141,9 @@ void AppendMailDate(const MailDateTime& when, std::string& out) {
   out.push_back(' ');
   out.append(MonthName(when.month));
   out.push_back(' ');
-  AppendTwoDigits(out, when.year / 100);
-  AppendTwoDigits(out, when.year % 100);
+  AppendYear(out, when.year);
   out.push_back(' ');
-  AppendTwoDigits(out, when.hour);
-  out.push_back(':');
-  AppendTwoDigits(out, when.minute);
-  out.push_back(':');
-  AppendTwoDigits(out, when.second);
+  AppendClock(out, when);
   out.append(" +0900");
 }
 
@@ -145,14 +155,9 @@ void AppendAsctime(const MailDateTime& when, std::string& out) {
   out.push_back(when.day < 10 ? ' ' : static_cast<char>('0' + when.day / 10 % 10));
   out.push_back(static_cast<char>('0' + when.day % 10));
   out.push_back(' ');
-  AppendTwoDigits(out, when.hour);
-  out.push_back(':');
-  AppendTwoDigits(out, when.minute);
-  out.push_back(':');
-  AppendTwoDigits(out, when.second);
+  AppendClock(out, when);
   out.push_back(' ');
-  AppendTwoDigits(out, when.year / 100);
-  AppendTwoDigits(out, when.year % 100);
+  AppendYear(out, when.year);
 }
 
 MailDateTime RoomDate(std::string_view yymmdd) {

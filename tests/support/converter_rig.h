@@ -25,7 +25,7 @@ struct ConverterRig {
   MemoryStatusList status;
   Prompt prompt;
   TAutoSjisConv sjisConv;
-  ConversionContext context{settings, status, prompt, sjisConv};
+  ConversionContext context{{settings, status, prompt, sjisConv}};
 };
 
 }  // namespace lw::testing
