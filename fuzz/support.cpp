@@ -4,20 +4,40 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace lw::fuzz {
 
-const std::string& ScratchDir() {
-  static const std::string dir = [] {
+namespace {
+
+// The target's scratch folder, made at its first use and removed with what
+// it holds when the process ends normally; after a crash it stays, with
+// the files that may show what happened.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
     // Memory-backed when the machine has it: the mailbox run forces its new
     // index to the disk, which a real disk makes slow.
-    std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/logwright-fuzz-XXXXXX" : "/tmp/logwright-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return dir;
+    path_ = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/logwright-fuzz-XXXXXX" : "/tmp/logwright-fuzz-XXXXXX";
+    if (::mkdtemp(path_.data()) == nullptr) std::abort();
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+const std::string& ScratchDir() {
+  static const ScratchFolder folder;
+  return folder.path();
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
