@@ -23,9 +23,7 @@
 #include "datula_layout.h"
 #include "encoding/ascii_text.h"
 #include "encoding/untMIME.h"
-#include "logimport/convert_log.h"
 #include "platform/code_page.h"
-#include "run/errors.h"
 #include "run/message_id.h"
 #include "support.h"
 
@@ -35,18 +33,6 @@ using lw::fuzz::Check;
 using lw::fuzz::DatulaFile;
 using lw::fuzz::DatulaHeader;
 using lw::fuzz::DatulaKind;
-
-std::vector<std::string> LfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 // A header value with its RFC 2047 words decoded: blanks between two encoded
 // words go, all other text stays as it is.
@@ -135,7 +121,7 @@ bool IsQuotedSeparator(std::string_view line) {
 }
 
 std::vector<MboxMessage> ReadMbox(const std::string& text) {
-  const std::vector<std::string> lines = LfLines(text);
+  const std::vector<std::string> lines = lw::fuzz::LfLines(text);
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].starts_with("From ") && (i == 0 || lines[i - 1].empty())) starts.push_back(i);
@@ -317,28 +303,15 @@ class Comparison {
   std::string furthestReason_;
 };
 
-// Imports the log of the fuzz input in one format; true when an unreadable
-// date ended the run.
-bool Import(lw::fuzz::LogImportRun& run, lw::ImportFormat format) {
-  run.context.importFormat = format;
-  if (run.switches & 64) run.settings.MyID.clear();
-  try {
-    lw::ConvertLog(run.context);
-  } catch (const lw::NotNumberOrDateError&) {
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lw;
   if (size == 0) return 0;
   fuzz::LogImportRun datulaRun(data, size, "out.txt");
-  const bool datulaFailed = Import(datulaRun, ImportFormat::Datula);
+  const bool datulaFailed = datulaRun.Import(ImportFormat::Datula);
   fuzz::LogImportRun mboxRun(data, size, "out.mbox");
-  const bool mboxFailed = Import(mboxRun, ImportFormat::Mbox);
+  const bool mboxFailed = mboxRun.Import(ImportFormat::Mbox);
   Check(datulaFailed == mboxFailed, "an unreadable date ended one format's run but not the other's");
 
   const DatulaFile datula(fuzz::CrLfLines(fuzz::ReadFile(datulaRun.context.outputFile)), datulaRun.settings);

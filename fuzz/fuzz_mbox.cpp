@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "logimport/convert_log.h"
-#include "run/errors.h"
 #include "support.h"
 
 namespace {
@@ -25,18 +23,6 @@ bool IsUtf8(const std::string& text) {
     i += length;
   }
   return true;
-}
-
-std::vector<std::string> LfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
@@ -72,13 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   fuzz::LogImportRun r(data, size, "out.mbox");
   const std::string& out = r.context.outputFile;
-  r.context.importFormat = ImportFormat::Mbox;
-  if (r.switches & 64) r.settings.MyID.clear();
-  try {
-    ConvertLog(r.context);
-  } catch (const NotNumberOrDateError&) {
-    // An unreadable date ends the run; the file must still hold whole messages.
-  }
+  // An unreadable date ends the run; the file must still hold whole messages.
+  r.Import(ImportFormat::Mbox);
 
   const std::string written = fuzz::ReadFile(out);
   fuzz::Check(IsUtf8(written), "mbox file not UTF-8");
@@ -89,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool afterEmpty = true;
   int subjects = 0;
   int ids = 0;
-  for (const std::string& line : LfLines(written)) {
+  for (const std::string& line : fuzz::LfLines(written)) {
     if (StartsWith(line, "From ")) {
       fuzz::Check(afterEmpty && !inHeader, "From line inside a message");
       inHeader = true;

@@ -1,5 +1,8 @@
 #include "support.h"
 
+#include "logimport/convert_log.h"
+#include "run/errors.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -80,6 +83,29 @@ std::vector<std::string> CrLfLines(std::string_view bytes) {
     pos = end + 2;
   }
   return lines;
+}
+
+std::vector<std::string> LfLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    lines.emplace_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool LogImportRun::Import(ImportFormat format) {
+  context.importFormat = format;
+  if (switches & 64) settings.MyID.clear();
+  try {
+    ConvertLog(context);
+  } catch (const NotNumberOrDateError&) {
+    return true;
+  }
+  return false;
 }
 
 void Fail(const char* what) {

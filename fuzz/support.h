@@ -11,6 +11,7 @@
 
 #include "encoding/sjisconv.h"
 #include "run/conversion_context.h"
+#include "run/import_format.h"
 #include "run/new_message_prompt.h"
 #include "tests/support/converter_rig.h"
 
@@ -27,6 +28,8 @@ void RemoveFile(const std::string& path);
 std::vector<std::string> TextLines(std::string_view bytes);
 // Splits at CR LF only; the written files end every line that way.
 std::vector<std::string> CrLfLines(std::string_view bytes);
+// Splits at LF only, as a standard mail file's lines end.
+std::vector<std::string> LfLines(std::string_view bytes);
 
 [[noreturn]] void Fail(const char* what);
 inline void Check(bool condition, const char* what) {
@@ -74,6 +77,9 @@ struct LogImportRun : ConverterRun {
     settings.NewsLower = switches & 16;
     settings.References = switches & 32;
   }
+  // Imports the log in `format`, with no user ID when switch 64 says so;
+  // true when an unreadable date ended the run.
+  bool Import(ImportFormat format);
   const std::uint8_t switches;
   const std::string_view log;
 };
