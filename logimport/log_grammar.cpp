@@ -8,6 +8,7 @@
 #include "encoding/sjis_text.h"
 #include "logimport/mail_date.h"
 #include "encoding/next_word.h"
+#include "run/message_id.h"
 
 namespace lw {
 
@@ -94,7 +95,7 @@ LogRoom ParseRoomHeader(std::string_view line, std::string_view patioOwner) {
     room.Forum.assign("Patio.");
     room.Forum.append(patioOwner);
   }
-  room.Newsgroup.assign("Nifty.").append(room.Forum).append(".").append(std::to_string(room.Number));
+  room.Newsgroup = RoomGroup(room.Forum, room.Number);
   room.Date = RoomDate(CopyBytes(line, n - 9, 8));
   return room;
 }

@@ -68,6 +68,13 @@ void AppendRepairedAtoms(std::string_view text, std::string& out) {
   }
 }
 
+std::string RoomGroup(std::string_view forum, int room) {
+  std::string group("Nifty.");
+  group.append(forum).append(".");
+  AppendNumber(room, group);
+  return group;
+}
+
 void AppendMessageId(std::string_view group, int number, std::string_view domain, std::string& out) {
   out += '<';
   out.append(group);

@@ -11,6 +11,11 @@
 
 namespace lw {
 
+// The group of a room's messages, "Nifty.FORUM.ROOM": its newsgroup, and the
+// left part of its messages' identifiers. `forum` is a forum's name, or
+// "Patio." and the owner's ID.
+std::string RoomGroup(std::string_view forum, int room);
+
 // "<group.number@domain>" as the Datula file has it: the parts as they are.
 void AppendMessageId(std::string_view group, int number, std::string_view domain, std::string& out);
 

@@ -58,16 +58,23 @@ TEST(MessageId, WrittenForDatulaAndForStandardMail) {
 }
 
 TEST(MessageId, ReadBackForAReply) {
-  const std::optional<RoomMessageRef> forum = ParseRoomMessageId("<Nifty.fabc.3.12@niftyserve.or.jp>");
-  ASSERT_TRUE(forum);
-  EXPECT_EQ(forum->forum, "fabc");
-  EXPECT_EQ(forum->room, "3");
-  EXPECT_EQ(forum->number, "12");
-  const std::optional<RoomMessageRef> patio = ParseRoomMessageId("<Nifty.Patio.abc12345.1.5@x>");
-  ASSERT_TRUE(patio);
-  EXPECT_EQ(patio->forum, "abc12345");
-  EXPECT_EQ(patio->room, "1");
-  EXPECT_EQ(patio->number, "5");
+  // What the import writes for a room's message, posting reads back.
+  struct Case {
+    const char* forum;  // as the room header names it
+    int room;
+    const char* readForum;  // as the reply names it
+  } cases[] = {{"fabc", 3, "fabc"}, {"Patio.abc12345", 1, "abc12345"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forum);
+    std::string id;
+    AppendMessageId(RoomGroup(c.forum, c.room), 12, "niftyserve.or.jp", id);
+    const std::optional<RoomMessageRef> ref = ParseRoomMessageId(id);
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->forum, c.readForum);
+    EXPECT_EQ(ref->room, std::to_string(c.room));
+    EXPECT_EQ(ref->number, "12");
+  }
+  EXPECT_EQ(RoomGroup("FGALAQ", 3), "Nifty.FGALAQ.3");
   EXPECT_FALSE(ParseRoomMessageId("<199805120014.JAA01234@astro.example.ac.jp>"));
 }
 
