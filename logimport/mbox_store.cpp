@@ -42,7 +42,7 @@ std::unordered_set<std::string> MboxMessageIds(const std::string& path) {
 class MboxStore final : public MessageStore {
  public:
   MboxStore(const std::string& path, StatusList& status)
-      : file_(path, status), out_(file_.out()), ids_(MboxMessageIds(path)) {
+      : file_(path, status), out_(file_.out()), path_(path) {
     out_.Write(LineEndsLacking(path));
   }
 
@@ -59,7 +59,8 @@ class MboxStore final : public MessageStore {
   bool QuotesFromLines() const override { return true; }
   void Finish() override { out_.Write("\n"); }
   void Close() override { file_.Commit(); }
-  std::unordered_set<std::string> MessageIds() const override { return ids_; }
+  // Read when asked, once the journal has taken back what a dead run left.
+  std::unordered_set<std::string> MessageIds() const override { return MboxMessageIds(path_); }
 
  private:
   // A message in an mbox file ends with an empty line; a file cut short by
@@ -79,7 +80,7 @@ class MboxStore final : public MessageStore {
 
   JournaledAppend file_;
   OutputFile& out_;
-  std::unordered_set<std::string> ids_;
+  std::string path_;
   std::string separator_;  // the "From " line on its way out
 };
 

@@ -28,7 +28,8 @@ class MessageStore {
   virtual void Finish() = 0;
   // After the last message; throws FileError.
   virtual void Close() = 0;
-  // The Message-Id of every message the store held when it was opened.
+  // The Message-Id of every message the store held when it was opened; read
+  // from the store at each call, before the first message is written.
   virtual std::unordered_set<std::string> MessageIds() const = 0;
 };
 
