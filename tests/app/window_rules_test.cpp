@@ -16,38 +16,13 @@
 #include "platform/path_syntax.h"
 #include "run/errors.h"
 #include "run/new_message_prompt.h"
+#include "tests/support/scripted_seam.h"
 #include "tests/support/temp_dir.h"
 
 namespace lw {
 namespace {
 
-// Answers the platform's dialogs from queues and records what was asked.
-class ScriptedSeam : public WindowSeam {
- public:
-  void ShowError(std::string_view text) override { errors.emplace_back(text); }
-  bool AskYesNo(std::string_view text) override {
-    questions.emplace_back(text);
-    if (answers.empty()) return false;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::optional<std::string> ChooseExistingFile(const std::string&, const std::vector<FileFilter>&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> ChooseFolder(std::string_view title, const std::string& initialFolder) override {
-    titles.emplace_back(title);
-    starts.push_back(initialFolder);
-    if (folders.empty()) return std::nullopt;
-    std::optional<std::string> folder = folders.front();
-    folders.pop_front();
-    return folder;
-  }
-
-  std::vector<std::string> errors, questions, titles, starts;
-  std::deque<bool> answers;
-  std::deque<std::optional<std::string>> folders;
-};
+using lw::testing::ScriptedSeam;
 
 TEST(WindowRules, CommandLineAndDropHandOverTheInput) {
   TempDir dir;
@@ -423,13 +398,13 @@ TEST(WindowRules, FolderChoiceAsksBeforeCreating) {
     EXPECT_EQ(ChooseFolderCreatingIt(seam, "/start"), c.chosen);
     EXPECT_EQ(seam.questions.size(), c.questions);
     EXPECT_EQ(seam.errors.size(), c.errors);
-    ASSERT_EQ(seam.starts.size(), c.dialogs);
-    EXPECT_EQ(seam.starts.front(), "/start");
+    ASSERT_EQ(seam.folderStarts.size(), c.dialogs);
+    EXPECT_EQ(seam.folderStarts.front(), "/start");
     // The dialog opens again where the user was.
     if (c.dialogs > 1) {
-      EXPECT_EQ(seam.starts[1], *c.folders.front());
+      EXPECT_EQ(seam.folderStarts[1], *c.folders.front());
     }
-    for (const std::string& title : seam.titles) EXPECT_EQ(title, "ディレクトリの選択");
+    for (const std::string& title : seam.folderTitles) EXPECT_EQ(title, "ディレクトリの選択");
     for (const std::string& question : seam.questions) {
       EXPECT_EQ(question, "指定されたディレクトリが存在しません。作成しますか？");
     }

@@ -12,42 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/window_seam.h"
+#include "tests/support/scripted_seam.h"
 
 namespace lw::win32::testing {
 
-class FakeSeam : public WindowSeam {
- public:
-  void ShowError(std::string_view text) override { errors.emplace_back(text); }
-  bool AskYesNo(std::string_view text) override {
-    questions.emplace_back(text);
-    if (answers.empty()) return false;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::optional<std::string> ChooseExistingFile(const std::string& initialFolder,
-                                                const std::vector<FileFilter>&) override {
-    fileFolders.push_back(initialFolder);
-    return Next(files);
-  }
-  std::optional<std::string> ChooseFolder(std::string_view, const std::string& initialFolder) override {
-    folderStarts.push_back(initialFolder);
-    return Next(folders);
-  }
-
-  std::vector<std::string> errors, questions, fileFolders, folderStarts;
-  std::deque<bool> answers;
-  std::deque<std::optional<std::string>> files, folders;
-
- private:
-  static std::optional<std::string> Next(std::deque<std::optional<std::string>>& queue) {
-    if (queue.empty()) return std::nullopt;
-    std::optional<std::string> answer = queue.front();
-    queue.pop_front();
-    return answer;
-  }
-};
+using FakeSeam = lw::testing::ScriptedSeam;
 
 // Deletes HKEY_CURRENT_USER\Software\Kestrel\logwright with everything in it.
 void ClearProgramKey();
